@@ -1,0 +1,39 @@
+#include "main_window.h"
+#include "single_instance.h"
+
+#include "velmora/engine/app_loader.h"
+
+#include <QApplication>
+#include <cstdio>
+
+using namespace velmora;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    // The program lives on in the tray with no window open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    host::SingleInstance instance;
+    if (instance.forwardToRunning())
+        return 0;
+    if (!instance.listen())
+        std::fprintf(stderr, "velmora: a later launch will not find this one\n");
+
+    engine::Engine engine(QApplication::arguments());
+    host::MainWindow window(engine);
+    QObject::connect(&instance, &host::SingleInstance::showRequested, &window, &host::MainWindow::reopen);
+
+    engine::AppLoader loader;
+    QString error;
+    if (!loader.load(engine::AppLoader::defaultLibraryPath(), &error)) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (const int status = loader.run(engine); status != 0)
+        return status;
+    return QApplication::exec();
+}

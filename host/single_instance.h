@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+
+namespace velmora::host {
+
+// One program per user: a later launch asks the running one to show its window.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(QObject *parent = nullptr);
+
+    // The user-only socket in the user's runtime folder.
+    static QString socketPath();
+
+    // True when a running program took the request; this process should then exit.
+    bool forwardToRunning(int timeoutMs = 2000);
+    // Starts answering later launches; false when the socket cannot be opened.
+    bool listen();
+
+signals:
+    void showRequested();
+
+private:
+    QLocalServer m_server;
+};
+
+} // namespace velmora::host

@@ -1,0 +1,31 @@
+#include "plugin_registrant.h"
+
+#include "package_info_plugin.h"
+#include "window_manager_plugin.h"
+
+#include "velmora/engine/plugins.h"
+
+namespace velmora::plugins {
+
+namespace names = engine::plugin_names;
+
+void registerPlugins(engine::PluginRegistry &registry, QMainWindow *window)
+{
+    // Plug-ins whose platform work has not arrived yet still take their place in the order.
+    auto placeholder = [&registry](const char *name) {
+        registry.registrarForPlugin(name).publish(std::make_shared<engine::Plugin>());
+    };
+    placeholder(names::autoUpdate);
+    placeholder(names::filePicker);
+    placeholder(names::localNotifications);
+    registry.registrarForPlugin(names::packageInfo).publish(std::make_shared<PackageInfoPlugin>());
+    placeholder(names::clipboard);
+    placeholder(names::screenMetrics);
+    placeholder(names::preferences);
+    placeholder(names::sqlite);
+    placeholder(names::tray);
+    placeholder(names::urlOpener);
+    registry.registrarForPlugin(names::windowManager).publish(std::make_shared<WindowManagerPlugin>(window));
+}
+
+} // namespace velmora::plugins
