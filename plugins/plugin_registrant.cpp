@@ -1,6 +1,7 @@
 #include "plugin_registrant.h"
 
 #include "package_info_plugin.h"
+#include "preferences_plugin.h"
 #include "window_manager_plugin.h"
 
 #include "velmora/engine/plugins.h"
@@ -21,7 +22,7 @@ void registerPlugins(engine::PluginRegistry &registry, QMainWindow *window)
     registry.registrarForPlugin(names::packageInfo).publish(std::make_shared<PackageInfoPlugin>());
     placeholder(names::clipboard);
     placeholder(names::screenMetrics);
-    placeholder(names::preferences);
+    registry.registrarForPlugin(names::preferences).publish(std::make_shared<PreferencesPlugin>());
     placeholder(names::sqlite);
     placeholder(names::tray);
     placeholder(names::urlOpener);

@@ -2,7 +2,9 @@
 
 #include "velmora/engine/plugin_registry.h"
 
+#include <QMap>
 #include <QString>
+#include <functional>
 
 namespace velmora::engine {
 
@@ -26,6 +28,17 @@ class VELMORA_ENGINE_API PackageInfo : public Plugin {
 public:
     virtual QString appName() const = 0;
     virtual QString version() const = 0;
+};
+
+// The user's persistent preferences: texts under keys, loaded once.
+class VELMORA_ENGINE_API Preferences : public Plugin {
+public:
+    using Done = std::function<void(bool ok)>;
+    // Every stored text; false when the platform's copy cannot be read.
+    virtual bool load(QMap<QString, QString> *values) = 0;
+    // Both complete on a later turn of the event loop, once the platform holds the change.
+    virtual void setString(const QString &key, const QString &value, Done done) = 0;
+    virtual void remove(const QString &key, Done done) = 0;
 };
 
 // The main window as the application library may drive it.
