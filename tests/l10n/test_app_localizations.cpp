@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("at before user name") << en->settingsUsernameConfirmTitle(u"ann"_qs)
                                              << u"Change username to @ann?"_qs;
         QTest::newRow("quotes around search")
-            << en->portDocNoMatch(u"spec"_qs) << u"No documents match \u201cspec\u201d."_qs;
+            << en->portDocNoMatch(u"budget"_qs) << u"No documents match \u201cbudget\u201d."_qs;
 
         // The unit messages are handed on as functions bound to their catalogue.
         const std::function<QString(const QString &)> seconds =

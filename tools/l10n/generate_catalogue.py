@@ -108,10 +108,10 @@ class Message:
         params = entry["params"]
         if not isinstance(params, list) or not params:
             raise DataError(f"{key}: \"params\" must be a non-empty list")
-        for spec in params:
-            name, _, kind = spec.partition(":") if isinstance(spec, str) else ("", "", "")
+        for declared in params:
+            name, _, kind = declared.partition(":") if isinstance(declared, str) else ("", "", "")
             if not IDENTIFIER.match(name) or name in CPP_KEYWORDS or kind not in KINDS:
-                raise DataError(f"{key}: parameter {spec!r} is not \"name:kind\" with a kind of {sorted(KINDS)}")
+                raise DataError(f"{key}: parameter {declared!r} is not \"name:kind\" with a kind of {sorted(KINDS)}")
             if name in (n for n, _ in self.params):
                 raise DataError(f"{key}: parameter {name!r} declared twice")
             self.params.append((name, kind))
