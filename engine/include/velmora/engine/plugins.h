@@ -3,6 +3,8 @@
 #include "velmora/engine/plugin_registry.h"
 
 #include <QMap>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 
@@ -41,13 +43,63 @@ public:
     virtual void remove(const QString &key, Done done) = 0;
 };
 
-// The main window as the application library may drive it.
+// What the program asks of its main window once, at start-up.
+struct WindowOptions {
+    QString title;
+    QSizeF minimumSize;
+    // No title bar, with the system's window buttons kept, where the platform draws it that way.
+    bool hiddenTitleBar = false;
+};
+
+// The main window as the application library may drive it. Sizes and places are
+// in logical pixels; bounds are the window's content area, without the system's frame.
 class VELMORA_ENGINE_API WindowController : public Plugin {
 public:
+    enum class Event {
+        close, // a close request while close prevention is on; the window stays open
+        maximize,
+        unmaximize,
+        moved,
+        resizeEnded,
+        enterFullScreen,
+        leaveFullScreen,
+        shown, // the window became visible
+        front, // the program came to the front
+    };
+    using Listener = std::function<void(Event)>;
+
+    // Applies the options and brings the window back to the normal state (not full
+    // screen, maximized or minimized); the window can then be shown.
+    virtual void prepare(const WindowOptions &options) = 0;
+    virtual void setPreventClose(bool on) = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual void focus() = 0;
     virtual bool isVisible() const = 0;
+    virtual void minimize() = 0;
+    // Back from minimized, into the state the window had before.
+    virtual void restore() = 0;
+    virtual void maximize() = 0;
+    virtual void unmaximize() = 0;
+    virtual bool isMaximized() const = 0;
+    virtual bool isMinimized() const = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual QRectF bounds() const = 0;
+    virtual void setBounds(const QRectF &bounds) = 0;
+    virtual void setSize(const QSizeF &size) = 0;
+    // Centres the window on its screen.
+    virtual void centre() = 0;
+    // Moves the window with the pointer until the button is released.
+    virtual void startDragging() = 0;
+    // Asks the window to close, as its close button does.
+    virtual void close() = 0;
+    // Closes the window and ends the program.
+    virtual void destroy() = 0;
+
+    // Listeners are called in the order they were added; the id removes one.
+    virtual int addListener(Listener listener) = 0;
+    virtual void removeListener(int id) = 0;
 };
 
 } // namespace velmora::engine
