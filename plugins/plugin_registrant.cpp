@@ -1,7 +1,9 @@
 #include "plugin_registrant.h"
 
+#include "local_notifications_plugin.h"
 #include "package_info_plugin.h"
 #include "preferences_plugin.h"
+#include "tray_plugin.h"
 #include "window_manager_plugin.h"
 
 #include "velmora/engine/plugins.h"
@@ -18,13 +20,13 @@ void registerPlugins(engine::PluginRegistry &registry, QMainWindow *window)
     };
     placeholder(names::autoUpdate);
     placeholder(names::filePicker);
-    placeholder(names::localNotifications);
+    registry.registrarForPlugin(names::localNotifications).publish(std::make_shared<LocalNotificationsPlugin>());
     registry.registrarForPlugin(names::packageInfo).publish(std::make_shared<PackageInfoPlugin>());
     placeholder(names::clipboard);
     placeholder(names::screenMetrics);
     registry.registrarForPlugin(names::preferences).publish(std::make_shared<PreferencesPlugin>());
     placeholder(names::sqlite);
-    placeholder(names::tray);
+    registry.registrarForPlugin(names::tray).publish(std::make_shared<TrayPlugin>());
     placeholder(names::urlOpener);
     registry.registrarForPlugin(names::windowManager).publish(std::make_shared<WindowManagerPlugin>(window));
 }

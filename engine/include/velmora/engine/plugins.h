@@ -102,4 +102,63 @@ public:
     virtual void removeListener(int id) = 0;
 };
 
+// One entry of the tray's context menu: an item with a key and a label, or a separator.
+struct TrayMenuItem {
+    enum class Kind { Item, Separator };
+    Kind kind = Kind::Item;
+    QString key;
+    QString label;
+    bool enabled = true;
+    bool operator==(const TrayMenuItem &) const = default;
+};
+
+// What happened at the tray: a mouse button pressed on the icon, or a menu item chosen.
+struct TrayEvent {
+    enum class Kind { LeftMouseDown, RightMouseDown, MenuItemClicked };
+    Kind kind = Kind::LeftMouseDown;
+    QString key; // the chosen item's key
+};
+
+// The program's icon in the system tray, with its tooltip and context menu.
+// The setters throw std::runtime_error when the platform refuses them.
+class VELMORA_ENGINE_API TrayIcon : public Plugin {
+public:
+    struct Listener {
+        std::function<void(const TrayEvent &)> onEvent;
+        // Called when a tray host starts or stops showing the icon.
+        std::function<void(bool shown)> onShownChanged;
+    };
+
+    // Shows the icon drawn from an asset ("assets/..."); a template image is
+    // monochrome and takes the tray's own colour.
+    virtual void setIcon(const QString &asset, bool isTemplate) = 0;
+    virtual void setToolTip(const QString &text) = 0;
+    virtual void setContextMenu(const std::vector<TrayMenuItem> &items) = 0;
+    // Pops the menu up at the icon, unless the tray already shows it.
+    virtual void popUpContextMenu() = 0;
+    // Removes the icon.
+    virtual void destroy() = 0;
+    // True only while a tray host really shows the icon.
+    virtual bool isShown() const = 0;
+    // One listener at a time; an empty one unregisters.
+    virtual void setListener(Listener listener) = 0;
+};
+
+// The desktop's notification service. Every call completes through its callback
+// on a later turn of the event loop; error is empty on success.
+class VELMORA_ENGINE_API LocalNotifications : public Plugin {
+public:
+    using Done = std::function<void(bool ok, const QString &error)>;
+    // The payload of the notification the user opened.
+    using OpenHandler = std::function<void(const QString &payload)>;
+
+    // ok tells whether the program may notify.
+    virtual void initialize(OpenHandler onOpen, Done done) = 0;
+    // Shows the notification, replacing one still shown under the same id;
+    // an id outside the signed 32-bit range fails.
+    virtual void show(qint64 id, const QString &title, const QString &body, const QString &payload, Done done) = 0;
+    virtual void cancel(qint64 id, Done done) = 0;
+    virtual void cancelAll(Done done) = 0;
+};
+
 } // namespace velmora::engine
