@@ -1,0 +1,73 @@
+#include "core/theme/app_text_styles.h"
+
+#include "core/debug_log.h"
+#include "core/theme/app_assets.h"
+#include "core/theme/tabular_figures.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QLocale>
+
+namespace velmora {
+
+namespace {
+
+bool loadFaces()
+{
+    // The system may carry Inter too, with proportional digits. Fonts added after the
+    // system's are populated take precedence, so make Qt read the system's first.
+    QFontDatabase::families();
+    initAppAssets();
+
+    bool ok = true;
+    for (const char *face : {"Regular", "Medium", "SemiBold", "Bold"}) {
+        const QString path = QStringLiteral(":/assets/fonts/Inter-%1.otf").arg(QLatin1String(face));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            logFailure("AppTextStyles", QStringLiteral("cannot open %1").arg(path));
+            ok = false;
+            continue;
+        }
+        const QByteArray data = file.readAll();
+        auto tabular = withTabularFigures(data);
+        if (!tabular)
+            logFailure("AppTextStyles", QStringLiteral("%1 has no tabular figures").arg(path));
+        if (QFontDatabase::addApplicationFontFromData(tabular ? *tabular : data) < 0) {
+            logFailure("AppTextStyles", QStringLiteral("cannot load %1").arg(path));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+bool loadAppFonts()
+{
+    static const bool loaded = loadFaces();
+    return loaded;
+}
+
+QStringList AppTextStyles::families(const QString &languageCode)
+{
+    QString cjk = QStringLiteral("Noto Sans CJK SC");
+    if (languageCode == QLatin1String("ja"))
+        cjk = QStringLiteral("Noto Sans CJK JP");
+    else if (languageCode == QLatin1String("ko"))
+        cjk = QStringLiteral("Noto Sans CJK KR");
+    return {QString::fromLatin1(fontFamily), QStringLiteral("Noto Sans Arabic"), cjk};
+}
+
+QFont TextStyle::font() const
+{
+    loadAppFonts();
+    QFont f;
+    f.setFamilies(AppTextStyles::families(QLocale::languageToCode(QLocale().language())));
+    f.setPixelSize(qRound(size));
+    f.setWeight(QFont::Weight(weight));
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+} // namespace velmora

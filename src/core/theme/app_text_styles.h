@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+
+namespace velmora {
+
+// One step of the type scale. It carries no colour: every use adds the colour of its role.
+struct TextStyle {
+    double size = 14;       // logical pixels
+    int weight = 400;       // 100..900
+    double height = 1.35;   // line height as a multiple of the size
+    double letterSpacing = 0;
+
+    // Inter at this size and weight, with tabular figures and the fallbacks for Arabic and CJK text.
+    QFont font() const;
+    // The distance between two baselines, in logical pixels.
+    double lineHeight() const { return size * height; }
+    TextStyle withWeight(int w) const
+    {
+        TextStyle s = *this;
+        s.weight = w;
+        return s;
+    }
+};
+
+struct AppTextStyles {
+    static constexpr const char *fontFamily = "Inter";
+
+    static constexpr TextStyle micro{11, 600, 1.3};
+    static constexpr TextStyle caption{12, 400, 1.4};
+    static constexpr TextStyle small{13, 400, 1.4};
+    static constexpr TextStyle body{14, 400, 1.35};
+    static constexpr TextStyle bodyLarge{15, 400, 1.4};
+    static constexpr TextStyle heading{16, 700, 1.35};
+    static constexpr TextStyle title{19, 700, 1.3, -0.19};
+    static constexpr TextStyle titleLarge{20, 700, 1.3};
+    static constexpr TextStyle display{24, 700, 1.25, -0.24};
+
+    // "Inter" first, then the Noto faces that cover what Inter lacks; the CJK face follows the
+    // language so Japanese, Korean and Chinese each get their own glyph forms.
+    static QStringList families(const QString &languageCode);
+};
+
+// Loads the packaged Inter faces (once; every TextStyle::font() makes sure of it).
+// False when a face could not be loaded; text then falls back to the system's fonts.
+bool loadAppFonts();
+
+} // namespace velmora
