@@ -2,15 +2,13 @@
 
 #include "core/observable.h"
 #include "core/storage/prefs_key_value_store.h"
+#include "core/theme/app_theme.h"
 
 #include <QString>
 #include <utility>
 #include <vector>
 
 namespace velmora {
-
-enum class ThemeMode { system, light, dark };
-enum class Brightness { light, dark };
 
 // The ten supported languages with their own names, in menu order.
 const std::vector<std::pair<QString, QString>> &languageNames();
