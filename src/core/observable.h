@@ -117,11 +117,12 @@ public:
         m_value = std::move(value);
         m_listeners.notify();
     }
-    Subscription listen(std::function<void()> listener) { return m_listeners.listen(std::move(listener)); }
+    // Listening does not change the value: holders of a const reference may listen.
+    Subscription listen(std::function<void()> listener) const { return m_listeners.listen(std::move(listener)); }
 
 private:
     T m_value;
-    ListenerList<> m_listeners;
+    mutable ListenerList<> m_listeners;
 };
 
 // A list handed out as one shared object: two lists are the same value only when they are the same object.
