@@ -67,6 +67,20 @@ QIcon loadIcon(const QString &asset, bool isTemplate)
 TrayPlugin::TrayPlugin()
 {
     initTrayResources();
+}
+
+TrayPlugin::~TrayPlugin()
+{
+    delete m_icon;
+    delete m_menu;
+}
+
+// The watch starts with the tray's first use, so that the program's start-up does
+// not wait for the bus.
+void TrayPlugin::watchHost()
+{
+    if (std::exchange(m_watching, true))
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -83,19 +97,14 @@ TrayPlugin::TrayPlugin()
                 SLOT(onHostRegistered()));
     bus.connect(watcherService, watcherPath, watcherInterface, QStringLiteral("StatusNotifierHostUnregistered"), this,
                 SLOT(onHostUnregistered()));
-}
-
-TrayPlugin::~TrayPlugin()
-{
-    delete m_icon;
-    delete m_menu;
+    readHostNow();
 }
 
 void TrayPlugin::ensureIcon()
 {
     if (m_icon)
         return;
-    readHostNow();
+    watchHost();
     // Qt settles on a StatusNotifierItem once per process, when it first needs a tray
     // icon, and only when a status-notifier host is there then; this asks the same.
     static const bool statusNotifier = QSystemTrayIcon::isSystemTrayAvailable() && m_watcherPresent && m_hostRegistered;
@@ -185,6 +194,7 @@ bool TrayPlugin::isShown() const
 
 void TrayPlugin::setListener(Listener listener)
 {
+    watchHost();
     m_listener = std::move(listener);
     m_reportedShown = isShown();
 }

@@ -32,6 +32,7 @@ private slots:
     void onHostUnregistered();
 
 private:
+    void watchHost();
     void ensureIcon();
     void queryHost();
     void readHostNow();
@@ -41,6 +42,7 @@ private:
     QPointer<QSystemTrayIcon> m_icon;
     QPointer<QMenu> m_menu;
     Listener m_listener;
+    bool m_watching = false;
     bool m_statusNotifier = false; // the icon is a StatusNotifierItem
     bool m_watcherPresent = false;
     bool m_hostRegistered = false;

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QMutexLocker>
 
 namespace velmora::test {
@@ -213,6 +214,17 @@ void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString &servic
 {
     // An item may name itself by its object path; the sender then is its bus name.
     const QString name = serviceOrPath.startsWith(QLatin1Char('/')) ? message.service() : serviceOrPath;
+    // Like a real watcher, forget items that leave the bus.
+    if (!m_itemWatch) {
+        m_itemWatch = new QDBusServiceWatcher(QString(), m_bus.connection(), QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(m_itemWatch, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString &gone) {
+            QMutexLocker lock(&m_mutex);
+            m_items.removeAll(gone);
+        });
+    }
+    m_itemWatch->addWatchedService(name);
+    if (!m_bus.connection().interface()->isServiceRegistered(name))
+        return;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_items.contains(name))

@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -107,7 +108,7 @@ public:
 
     bool isHostRegistered() const;
     int protocolVersion() const { return 0; }
-    // The bus names of the registered items.
+    // The bus names of the registered items still on the bus, oldest first.
     QStringList items() const;
     void setHostRegistered(bool registered);
 
@@ -122,6 +123,7 @@ private:
     mutable QMutex m_mutex;
     bool m_host;
     QStringList m_items;
+    QDBusServiceWatcher *m_itemWatch = nullptr;
 };
 
 } // namespace velmora::test

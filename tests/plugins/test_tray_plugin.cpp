@@ -67,7 +67,6 @@ class TestTrayPlugin : public QObject {
     std::shared_ptr<plugins::TrayPlugin> m_plugin;
     QList<engine::TrayEvent> m_events;
     QList<bool> m_shownChanges;
-    qsizetype m_knownItems = 0;
     engine::BinaryMessenger m_messenger;
     std::unique_ptr<engine::PluginRegistry> m_registry;
 
@@ -79,9 +78,9 @@ class TestTrayPlugin : public QObject {
     // The bus name of this test's item, once the plug-in has registered it with the watcher.
     QString itemName()
     {
-        if (!QTest::qWaitFor([&] { return m_watcher->items().size() > m_knownItems; }, 5000))
+        if (!QTest::qWaitFor([&] { return m_watcher->items().size() == 1; }, 5000))
             return {};
-        return m_watcher->items().constLast();
+        return m_watcher->items().constFirst();
     }
     // A call from the tray host's side, waited for while this thread serves the item.
     QDBusMessage hostCall(const QString &service, const QString &path, const QString &interface,
@@ -135,6 +134,7 @@ private slots:
         plugins::TrayPlugin settle;
         settle.setIcon(SystemTray::iconBase + QString(".png"), true);
         QVERIFY(settle.isShown());
+        QTRY_COMPARE(m_watcher->items().size(), 1);
         settle.destroy();
     }
 
@@ -146,7 +146,8 @@ private slots:
         m_plugin = std::make_shared<plugins::TrayPlugin>();
         m_events.clear();
         m_shownChanges.clear();
-        m_knownItems = m_watcher->items().size();
+        // Items of earlier tests have left the bus, and with it the watcher's list.
+        QTRY_COMPARE(m_watcher->items(), QStringList());
     }
 
     void cleanup()
