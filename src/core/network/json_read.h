@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// Decoded answers keep the service's key order and keep integers apart from fractions.
+using Json = nlohmann::ordered_json;
+
+// A value of another kind than the reader expects. Deliberately not an
+// ApiException: screens catch only those, so a malformed answer travels up.
+class JsonTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Readers over a decoded JSON object. Absent and null values give the default;
+// a value of another kind is a JsonTypeError, never converted.
+namespace JsonRead {
+
+QString string(const Json &object, std::string_view key);
+std::optional<QString> stringOrNull(const Json &object, std::string_view key);
+// Fractions are truncated towards zero.
+qint64 integer(const Json &object, std::string_view key);
+std::optional<qint64> integerOrNull(const Json &object, std::string_view key);
+bool flag(const Json &object, std::string_view key);
+// Never fails: anything that is not a date text gives none.
+std::optional<QDateTime> date(const Json &object, std::string_view key);
+// The nested object itself, owned by `object`.
+const Json *object(const Json &object, std::string_view key);
+// The elements of a list of objects, owned by `object`; one element of another kind fails the whole list.
+std::vector<const Json *> objects(const Json &object, std::string_view key);
+
+// An ISO 8601 date or date-time read leniently; with a zone the instant in UTC,
+// without one local time, a date alone local midnight.
+std::optional<QDateTime> parseDate(std::string_view text);
+
+// The value itself when it has the kind the caller expects.
+const Json &asObject(const Json &value);
+const Json &asList(const Json &value);
+
+} // namespace JsonRead
+
+// One page of a paged list answer.
+template <typename T> struct Page {
+    std::vector<T> items;
+    bool hasMore = false;
+
+    // `read` turns one item object into a T; whatever it throws passes through.
+    template <typename Reader> static Page fromJson(const Json &answer, Reader &&read)
+    {
+        Page page;
+        JsonRead::integer(answer, "count"); // only checked: a count of another kind is a malformed page
+        const auto results = JsonRead::objects(answer, "results");
+        page.items.reserve(results.size());
+        for (const Json *item : results)
+            page.items.push_back(read(*item));
+        const auto next = answer.find("next");
+        page.hasMore = next != answer.end() && !next->is_null();
+        return page;
+    }
+};
+
+} // namespace velmora
