@@ -1,0 +1,12 @@
+#include "standin/routes.h"
+
+namespace velmora::standin {
+
+void addRoutes(StandinServer &server)
+{
+    addAuthRoutes(server);
+    addTaskRoutes(server);
+    addDocumentRoutes(server);
+}
+
+} // namespace velmora::standin
