@@ -88,13 +88,13 @@ private:
 class ChangeNotifier {
 public:
     virtual ~ChangeNotifier() = default;
-    Subscription addListener(std::function<void()> listener) { return m_listeners.listen(std::move(listener)); }
+    Subscription addListener(std::function<void()> listener) const { return m_listeners.listen(std::move(listener)); }
 
 protected:
     void notifyListeners() const { m_listeners.notify(); }
 
 private:
-    ListenerList<> m_listeners;
+    mutable ListenerList<> m_listeners;
 };
 
 // How an observable decides that a new value differs; lists override this to
