@@ -18,8 +18,15 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     host::SingleInstance instance;
-    if (instance.forwardToRunning())
+    switch (instance.forwardToRunning()) {
+    case host::SingleInstance::Forward::handedOver:
         return 0;
+    case host::SingleInstance::Forward::unanswered:
+        std::fprintf(stderr, "velmora: another Velmora is running but does not answer\n");
+        return 1;
+    case host::SingleInstance::Forward::noneRunning:
+        break;
+    }
     if (!instance.listen())
         std::fprintf(stderr, "velmora: a later launch will not find this one\n");
 

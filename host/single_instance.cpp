@@ -41,20 +41,23 @@ QString SingleInstance::socketPath()
     return QDir(dir).absoluteFilePath(QStringLiteral("velmora.instance"));
 }
 
-bool SingleInstance::forwardToRunning(int timeoutMs)
+SingleInstance::Forward SingleInstance::forwardToRunning(int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Forward::noneRunning;
+    // A program is listening; it answers once its event loop runs, which may
+    // take a while when it is still starting on a busy machine.
+    const int answerMs = 5 * timeoutMs;
     socket.write(showRequest);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+    if (!socket.waitForBytesWritten(answerMs))
+        return Forward::unanswered;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+        if (!socket.waitForReadyRead(answerMs))
+            return Forward::unanswered;
     }
-    return socket.readLine(64) == acknowledged;
+    return socket.readLine(64) == acknowledged ? Forward::handedOver : Forward::unanswered;
 }
 
 bool SingleInstance::listen()

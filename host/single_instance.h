@@ -14,8 +14,10 @@ public:
     // The user-only socket in the user's runtime folder.
     static QString socketPath();
 
-    // True when a running program took the request; this process should then exit.
-    bool forwardToRunning(int timeoutMs = 2000);
+    enum class Forward { noneRunning, handedOver, unanswered };
+    // handedOver: a running program took the request and this process should exit;
+    // unanswered: one is listening but did not answer, so this process must not take its place.
+    Forward forwardToRunning(int timeoutMs = 2000);
     // Starts answering later launches; false when the socket cannot be opened.
     bool listen();
 
