@@ -7,6 +7,7 @@ void addRoutes(StandinServer &server)
     addAuthRoutes(server);
     addTaskRoutes(server);
     addDocumentRoutes(server);
+    addShellRoutes(server);
 }
 
 } // namespace velmora::standin

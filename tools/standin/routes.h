@@ -10,6 +10,7 @@ class StandinServer;
 void addAuthRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);
+void addShellRoutes(StandinServer &server);
 
 void addRoutes(StandinServer &server);
 

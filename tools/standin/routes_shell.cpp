@@ -1,0 +1,31 @@
+// What the shell asks of the service besides the features: unread counters, and
+// the release manifest of the web site (the demo serves both origins from one port).
+#include "standin/routes.h"
+#include "standin/standin_server.h"
+
+namespace velmora::standin {
+
+void addShellRoutes(StandinServer &server)
+{
+    server.route("GET", "/ports/messages/unread/", Access::signedIn, [](Call &call) {
+        Json ports = Json::object();
+        for (const Json &port : call.state.ports) {
+            if (!call.state.inTeam(port, call.userId))
+                continue;
+            const long long id = port.value("id", 0LL);
+            ports[std::to_string(id)] = id % 3; // a steady, varied demo count
+        }
+        call.json(200, {{"ports", ports}});
+    });
+    server.route("GET", "/notifications/unread-count/", Access::signedIn, [](Call &call) {
+        call.json(200, {{"unread", call.userId == 1 ? 3 : 0}});
+    });
+    server.route("GET", "/releases/desktop.json", Access::open, [](Call &call) {
+        call.json(200, {{"release",
+                         {{"version", "1.1.0"},
+                          {"notes", "Faster start-up and a calmer tray."},
+                          {"files", {{"macDmg", {{"url", "/download/velmora-1.1.0.dmg"}}}}}}}});
+    });
+}
+
+} // namespace velmora::standin
