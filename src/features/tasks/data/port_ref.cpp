@@ -1,0 +1,42 @@
+#include "features/tasks/data/port_ref.h"
+
+namespace velmora {
+
+TeamMember TeamMember::fromJson(const Json &object)
+{
+    TeamMember member;
+    member.user = Person::fromMember(object, "user");
+    member.title = JsonRead::string(object, "title");
+    member.role = JsonRead::string(object, "role");
+    return member;
+}
+
+PortRef PortRef::fromJson(const Json &object)
+{
+    PortRef port;
+    port.id = JsonRead::integer(object, "id");
+    port.uid = JsonRead::string(object, "uid");
+    port.name = JsonRead::string(object, "name");
+    port.desc = JsonRead::string(object, "desc");
+    port.status = JsonRead::string(object, "status");
+    port.role = JsonRead::stringOrNull(object, "role");
+    port.isAdmin = JsonRead::flag(object, "is_admin");
+    port.deadline = JsonRead::stringOrNull(object, "deadline");
+    if (const Json *owner = JsonRead::object(object, "owner"))
+        port.owner = Person::fromJson(*owner);
+    for (const Json *entry : JsonRead::objects(object, "team"))
+        port.team.append(TeamMember::fromJson(*entry));
+    return port;
+}
+
+bool PortRef::canManage() const
+{
+    return role == QLatin1String("owner") || isAdmin;
+}
+
+bool PortRef::isClosed() const
+{
+    return status == QLatin1String("done");
+}
+
+} // namespace velmora

@@ -1,0 +1,91 @@
+#include "features/tasks/data/task_item.h"
+
+namespace velmora {
+
+TaskImage TaskImage::fromJson(const Json &object)
+{
+    TaskImage image;
+    image.id = JsonRead::integer(object, "id");
+    image.url = JsonRead::string(object, "url");
+    return image;
+}
+
+TaskItem TaskItem::fromJson(const Json &object, const QDateTime &now)
+{
+    TaskItem task;
+    task.id = JsonRead::integer(object, "id");
+    task.portId = JsonRead::integer(object, "port");
+    task.portUid = JsonRead::string(object, "port_uid");
+    task.key = JsonRead::string(object, "key");
+    task.title = JsonRead::string(object, "title");
+    task.desc = JsonRead::string(object, "desc");
+    task.type = parseEnum<TaskType>(JsonRead::stringOrNull(object, "type"));
+    task.group = parseEnum<TaskGroup>(JsonRead::stringOrNull(object, "group"));
+    task.priority = parseEnum<TaskPriority>(JsonRead::stringOrNull(object, "priority"));
+    task.level = parseEnum<TaskLevel>(JsonRead::stringOrNull(object, "level"));
+    // The service says "backlog" or "task"; anything else is a board task too.
+    task.backlog = JsonRead::string(object, "status") == QLatin1String("backlog");
+    task.order = JsonRead::integer(object, "order");
+    for (const Json *person : JsonRead::objects(object, "assignees"))
+        task.assignees.append(Person::fromJson(*person));
+    for (const Json *image : JsonRead::objects(object, "images"))
+        task.images.append(TaskImage::fromJson(*image));
+    task.spent = JsonRead::integer(object, "time_spent");
+    task.timerStartedAt = JsonRead::date(object, "timer_started_at");
+    task.updatedAt = JsonRead::date(object, "updated_at");
+    task.fetchedAt = now;
+    return task;
+}
+
+bool TaskItem::isAssignedTo(qint64 userId) const
+{
+    for (const Person &person : assignees)
+        if (person.id == userId)
+            return true;
+    return false;
+}
+
+bool TaskItem::movableBy(qint64 userId, bool manage) const
+{
+    if (manage)
+        return true;
+    return isAssignedTo(userId) && (group == TaskGroup::todo || group == TaskGroup::progress);
+}
+
+qint64 TaskItem::liveSpent(const QDateTime &now) const
+{
+    if (!timerStartedAt)
+        return spent;
+    const qint64 running = fetchedAt.msecsTo(now) / 1000; // truncated toward zero
+    return running > 0 ? spent + running : spent;
+}
+
+TaskItem TaskItem::paused(const QDateTime &now) const
+{
+    TaskItem task = *this;
+    task.spent = liveSpent(now);
+    task.timerStartedAt.reset();
+    task.fetchedAt = now;
+    return task;
+}
+
+TaskItem TaskItem::copy(const TaskChange &change) const
+{
+    TaskItem task = *this;
+    if (change.backlog)
+        task.backlog = *change.backlog;
+    if (change.group)
+        task.group = *change.group;
+    if (change.images)
+        task.images = *change.images;
+    if (change.order)
+        task.order = *change.order;
+    return task;
+}
+
+TaskItem TaskItem::withBacklog() const
+{
+    return copy({.backlog = false});
+}
+
+} // namespace velmora

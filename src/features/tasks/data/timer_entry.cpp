@@ -1,0 +1,21 @@
+#include "features/tasks/data/timer_entry.h"
+
+namespace velmora {
+
+TimerEntry TimerEntry::fromJson(const Json &object, const QDateTime &now)
+{
+    TimerEntry entry;
+    entry.id = JsonRead::integer(object, "id");
+    entry.taskId = JsonRead::integer(object, "task");
+    entry.user = Person::fromMember(object, "user");
+    entry.startedAt = JsonRead::date(object, "started_at").value_or(now);
+    entry.endedAt = JsonRead::date(object, "ended_at");
+    entry.seconds = JsonRead::integer(object, "seconds");
+    entry.running = JsonRead::flag(object, "is_running");
+    entry.taskKey = JsonRead::string(object, "task_key");
+    entry.taskTitle = JsonRead::string(object, "task_title");
+    entry.portName = JsonRead::string(object, "port_name");
+    return entry;
+}
+
+} // namespace velmora
