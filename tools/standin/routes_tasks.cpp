@@ -1,10 +1,15 @@
+// The task area: tasks, their timers, and the ports of the user's teams.
 #include "standin/routes.h"
 #include "standin/standin_server.h"
+#include "standin/tasks_demo.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
+#include <tuple>
 
 namespace velmora::standin {
 
@@ -16,12 +21,74 @@ const std::set<std::string> kPriorities = {"high", "medium", "low"};
 const std::set<std::string> kLevels = {"easy", "normal", "hard"};
 const std::set<std::string> kStatuses = {"task", "backlog"};
 
+using Book = std::shared_ptr<TimerBook>;
+
+// --- Ports as the user sees them -------------------------------------------------
+
+const Json *teamEntry(const Json &port, long long userId)
+{
+    for (const auto &entry : port["team"])
+        if (entry["user"]["id"] == userId)
+            return &entry;
+    return nullptr;
+}
+
+bool manages(const Json &port, long long userId)
+{
+    const Json *entry = teamEntry(port, userId);
+    return entry && ((*entry)["role"] == "owner" || (*entry)["role"] == "admin");
+}
+
+// The port with the caller's relation to it: "role" (owner, accepted or none) and "is_admin".
+Json portView(const Json &port, long long userId)
+{
+    Json view = port;
+    const Json *entry = teamEntry(port, userId);
+    view["role"] = !entry ? Json() : (*entry)["role"] == "owner" ? Json("owner") : Json("accepted");
+    view["is_admin"] = entry && (*entry)["role"] == "admin";
+    return view;
+}
+
+void refuseClosed(const Json &port)
+{
+    if (port["status"] == "done")
+        throw HttpError{400,
+                        {{"code", "port_closed"}, {"detail", "This port is closed; its tasks can no longer change."}}};
+}
+
+// --- Tasks ----------------------------------------------------------------------------
+
 // A task the caller may see: one of a port in whose team they are.
 Json &visibleTask(Call &call, long long id)
 {
     if (Json *task = call.state.visible(call.state.task(id), call.userId))
         return *task;
     throw HttpError{404, {{"detail", "No Task matches the given query."}}};
+}
+
+Json &portOf(Call &call, const Json &task)
+{
+    return *call.state.port(task["port"].get<long long>());
+}
+
+// The task as the caller gets it: the time spent counts the timers running now,
+// and the timer start is the caller's own running timer.
+Json taskView(const TimerBook &book, const Json &task, long long userId)
+{
+    Json view = task;
+    const auto now = Clock::now();
+    long long spent = task.value("time_spent", 0LL);
+    Json started = nullptr;
+    for (const auto &record : book.records) {
+        if (!record.running() || record.taskId != task["id"])
+            continue;
+        spent += record.seconds(now);
+        if (record.userId == userId)
+            started = isoAt(record.startedAt);
+    }
+    view["time_spent"] = spent;
+    view["timer_started_at"] = started;
+    return view;
 }
 
 // Field checks as the service words them; every bad field is reported at once.
@@ -33,7 +100,8 @@ void applyFields(Call &call, const Json &body, Json &task, bool creating)
         if (it == body.end())
             return;
         if (!it->is_string() || !allowed.count(it->get<std::string>())) {
-            errors[key] = {"\"" + (it->is_string() ? it->get<std::string>() : it->dump()) + "\" is not a valid choice."};
+            errors[key] = {"\"" + (it->is_string() ? it->get<std::string>() : it->dump())
+                           + "\" is not a valid choice."};
             return;
         }
         task[key] = *it;
@@ -63,25 +131,28 @@ void applyFields(Call &call, const Json &body, Json &task, bool creating)
     choice("level", kLevels);
     choice("status", kStatuses);
     if (const auto it = body.find("order"); it != body.end()) {
-        if (it->is_number_integer())
+        // The service keeps orders in a small integer.
+        if (it->is_number_integer() && it->get<long long>() >= -32768 && it->get<long long>() <= 32767)
             task["order"] = *it;
         else
-            errors["order"] = {"A valid integer is required."};
+            errors["order"] = {it->is_number_integer() ? "Ensure this value is between -32768 and 32767."
+                                                       : "A valid integer is required."};
     }
-    if (const auto it = body.find("assignees"); it != body.end()) {
+    if (const auto it = body.find("assignee_ids"); it != body.end()) {
         Json people = Json::array();
         const Json *port = call.state.port(task.value("port", 0LL));
         if (!it->is_array()) {
-            errors["assignees"] = {"Expected a list of items but got type \"" + std::string(it->type_name()) + "\"."};
+            errors["assignee_ids"] = {"Expected a list of items but got type \"" + std::string(it->type_name())
+                                      + "\"."};
         } else {
             for (const auto &id : *it) {
                 if (!id.is_number_integer() || !port || !call.state.inTeam(*port, id.get<long long>())) {
-                    errors["assignees"] = {"Invalid pk \"" + id.dump() + "\" - object does not exist."};
+                    errors["assignee_ids"] = {"Invalid pk \"" + id.dump() + "\" - object does not exist."};
                     break;
                 }
                 people.push_back(call.state.person(id.get<long long>()));
             }
-            if (!errors.contains("assignees"))
+            if (!errors.contains("assignee_ids"))
                 task["assignees"] = people;
         }
     }
@@ -89,11 +160,104 @@ void applyFields(Call &call, const Json &body, Json &task, bool creating)
         throw HttpError{400, errors};
 }
 
+// --- Timers -----------------------------------------------------------------------------
+
+Json entryView(const State &state, const TimerRecord &record)
+{
+    const auto now = Clock::now();
+    Json view = {{"id", record.id},
+                 {"task", record.taskId},
+                 {"user", state.person(record.userId)},
+                 {"started_at", isoAt(record.startedAt)},
+                 {"ended_at", record.endedAt ? Json(isoAt(*record.endedAt)) : Json()},
+                 {"seconds", record.seconds(now)},
+                 {"is_running", record.running()},
+                 {"task_key", ""},
+                 {"task_title", ""},
+                 {"port_name", ""}};
+    for (const auto &task : state.tasks) {
+        if (task["id"] != record.taskId)
+            continue;
+        view["task_key"] = task["key"];
+        view["task_title"] = task["title"];
+        for (const auto &port : state.ports)
+            if (port["id"] == task["port"])
+                view["port_name"] = port["name"];
+    }
+    return view;
+}
+
+// Ends a running record and books its time on its task.
+void stop(State &state, TimerBook &book, TimerRecord &record)
+{
+    const auto now = Clock::now();
+    record.endedAt = now;
+    if (Json *task = state.task(record.taskId)) {
+        (*task)["time_spent"] = task->value("time_spent", 0LL) + record.seconds(now);
+        if (!book.anyRunning(record.taskId))
+            (*task)["timer_started_at"] = nullptr;
+    }
+}
+
+long long queryId(Call &call, const std::string &key)
+{
+    try {
+        size_t used = 0;
+        const std::string text = call.query(key);
+        const long long value = std::stoll(text, &used);
+        if (used == text.size())
+            return value;
+    } catch (const std::exception &) {
+    }
+    throw HttpError{400, {{key, {"A valid integer is required."}}}};
+}
+
 } // namespace
 
 void addTaskRoutes(StandinServer &server)
 {
-    server.route("GET", "/ports/tasks/", Access::signedIn, [](Call &call) {
+    const Book book = std::make_shared<TimerBook>();
+    server.withState([&](State &state) { loadTimerDemo(state, *book); });
+
+    // Changes are announced on the live stream, "id" naming the task when there is one.
+    const auto changed = [&server](const Json &port, const char *action, const Json &taskId) {
+        server.pushEvent({{"type", "port"}, {"id", taskId}, {"port", port["id"]}, {"action", action}});
+    };
+    const auto timerChanged = [&server](const Json &port, const char *action, const Json &taskId) {
+        server.pushEvent({{"type", "timer"}, {"id", taskId}, {"port", port["id"]}, {"action", action}});
+    };
+
+    // --- Team ports ---
+
+    // role "team": the ports whose team the user is in; another role: the ports where the user has that one.
+    server.route("GET", "/ports/", Access::signedIn, [](Call &call) {
+        const std::string role = call.query("role");
+        std::vector<Json> found;
+        for (const auto &port : call.state.ports) {
+            Json view = portView(port, call.userId);
+            const bool team = !view["role"].is_null();
+            if ((role.empty() || role == "team") ? team : view["role"] == role)
+                found.push_back(std::move(view));
+        }
+        call.page(found);
+    });
+
+    // Port uids are upper-case letters and digits; the lower-case names below "/ports/" belong to other routes.
+    server.route("GET", R"(/ports/([A-Z0-9]+)/)", Access::signedIn, [](Call &call) {
+        for (const auto &port : call.state.ports) {
+            if (port["uid"] != call.match(1))
+                continue;
+            if (!call.state.inTeam(port, call.userId) && port.value("visibility", "") == "private")
+                break;
+            call.json(200, portView(port, call.userId));
+            return;
+        }
+        throw HttpError{404, {{"detail", "No Port matches the given query."}}};
+    });
+
+    // --- Tasks ---
+
+    server.route("GET", "/ports/tasks/", Access::signedIn, [book](Call &call) {
         const std::string port = call.query("port"), status = call.query("status"), assignee = call.query("assignee");
         std::vector<Json> found;
         for (auto &task : call.state.tasks) {
@@ -109,58 +273,186 @@ void addTaskRoutes(StandinServer &server)
                                  [&](const Json &a) { return std::to_string(a["id"].get<long long>()) == assignee; }))
                     continue;
             }
-            found.push_back(task);
+            found.push_back(taskView(*book, task, call.userId));
         }
         call.page(found);
     });
 
-    server.route("GET", R"(/ports/tasks/(\d+)/)", Access::signedIn,
-                 [](Call &call) { call.json(200, visibleTask(call, call.matchId(1))); });
+    server.route("GET", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book](Call &call) {
+        call.json(200, taskView(*book, visibleTask(call, call.matchId(1)), call.userId));
+    });
 
-    server.route("POST", "/ports/tasks/", Access::signedIn, [](Call &call) {
+    server.route("POST", "/ports/tasks/", Access::signedIn, [changed](Call &call) {
         const Json body = call.jsonBody();
         const auto portField = body.find("port");
-        Json *port = portField != body.end() && portField->is_number_integer() ? call.state.port(portField->get<long long>())
-                                                                                : nullptr;
+        Json *port = portField != body.end() && portField->is_number_integer()
+                         ? call.state.port(portField->get<long long>())
+                         : nullptr;
         if (!port || !call.state.inTeam(*port, call.userId)) {
             const std::string given = portField == body.end() ? "" : portField->dump();
-            throw HttpError{400, {{"port", {given.empty() ? "This field is required."
-                                                          : "Invalid pk \"" + given + "\" - object does not exist."}}}};
+            throw HttpError{400,
+                            {{"port",
+                              {given.empty() ? "This field is required."
+                                             : "Invalid pk \"" + given + "\" - object does not exist."}}}};
         }
-        if ((*port)["status"] == "done")
-            throw HttpError{400, {{"code", "port_closed"}, {"detail", "This port is closed; its tasks can no longer change."}}};
+        refuseClosed(*port);
 
-        const long long maxOrder = [&] {
-            long long m = 0;
-            for (const auto &t : call.state.tasks)
-                if (t["port"] == (*port)["id"])
-                    m = std::max(m, t["order"].get<long long>());
-            return m;
-        }();
-        Json task = {{"id", call.state.newId()}, {"port", (*port)["id"]}, {"port_uid", (*port)["uid"]},
-                     {"key", call.state.newKey()}, {"title", ""}, {"desc", ""}, {"type", "task"}, {"group", "todo"},
-                     {"priority", "medium"}, {"level", "normal"}, {"status", "task"}, {"order", maxOrder + 1000},
-                     {"assignees", Json::array()}, {"images", Json::array()}, {"time_spent", 0},
-                     {"timer_started_at", nullptr}, {"created_at", isoTime()}, {"updated_at", isoTime()}};
+        // New tasks go to the end of their column.
+        long long lastOrder = 0;
+        for (const auto &t : call.state.tasks)
+            if (t["port"] == (*port)["id"])
+                lastOrder = std::max(lastOrder, t["order"].get<long long>());
+        Json task = {{"id", call.state.newId()},
+                     {"port", (*port)["id"]},
+                     {"port_uid", (*port)["uid"]},
+                     {"key", call.state.newKey()},
+                     {"title", ""},
+                     {"desc", ""},
+                     {"type", "task"},
+                     {"group", "todo"},
+                     {"priority", "medium"},
+                     {"level", "normal"},
+                     {"status", "task"},
+                     {"order", std::min<long long>(lastOrder + 100, 32767)},
+                     {"assignees", Json::array()},
+                     {"images", Json::array()},
+                     {"time_spent", 0},
+                     {"timer_started_at", nullptr},
+                     {"created_at", isoTime()},
+                     {"updated_at", isoTime()}};
         applyFields(call, body, task, true);
         call.state.tasks.push_back(task);
         call.json(201, task);
+        changed(*port, "task_created", task["id"]);
     });
 
-    server.route("PATCH", R"(/ports/tasks/(\d+)/)", Access::signedIn, [](Call &call) {
+    server.route("PATCH", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book, changed](Call &call) {
         Json &task = visibleTask(call, call.matchId(1));
+        const Json &port = portOf(call, task);
+        refuseClosed(port);
         const Json body = call.jsonBody();
-        Json changed = task;
-        applyFields(call, body, changed, false);
-        changed["updated_at"] = isoTime();
-        task = changed;
-        call.json(200, task);
+        Json edited = task;
+        applyFields(call, body, edited, false);
+        edited["updated_at"] = isoTime();
+        task = edited;
+        call.json(200, taskView(*book, task, call.userId));
+        changed(port, "task_updated", task["id"]);
     });
 
-    server.route("DELETE", R"(/ports/tasks/(\d+)/)", Access::signedIn, [](Call &call) {
-        const long long id = visibleTask(call, call.matchId(1))["id"].get<long long>();
+    server.route("DELETE", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book, changed](Call &call) {
+        const Json task = visibleTask(call, call.matchId(1));
+        const long long id = task["id"].get<long long>();
         std::erase_if(call.state.tasks, [id](const Json &t) { return t["id"] == id; });
+        std::erase_if(book->records, [id](const TimerRecord &r) { return r.taskId == id; });
         call.noContent();
+        changed(*call.state.port(task["port"].get<long long>()), "task_deleted", id);
+    });
+
+    // Board tasks of one group by priority (high first), keeping their order within a priority; answers the new orders.
+    server.route("POST", "/ports/tasks/sort-by-priority/", Access::signedIn, [changed](Call &call) {
+        const Json body = call.jsonBody();
+        const auto portField = body.find("port");
+        const Json *port = portField != body.end() && portField->is_number_integer()
+                               ? call.state.port(portField->get<long long>())
+                               : nullptr;
+        if (!port || !call.state.inTeam(*port, call.userId))
+            throw HttpError{400, {{"port", {"Invalid pk - object does not exist."}}}};
+        const auto group = body.find("group");
+        if (group == body.end() || !group->is_string() || !kGroups.count(group->get<std::string>()))
+            throw HttpError{400, {{"group", {"This field must be a valid group."}}}};
+        if (!manages(*port, call.userId))
+            throw HttpError{403, {{"detail", "You do not have permission to perform this action."}}};
+        refuseClosed(*port);
+
+        static const std::map<std::string, int> rank = {{"high", 0}, {"medium", 1}, {"low", 2}};
+        std::vector<Json *> column;
+        for (auto &task : call.state.tasks)
+            if (task["port"] == (*port)["id"] && task["group"] == *group && task["status"] == "task")
+                column.push_back(&task);
+        std::stable_sort(column.begin(), column.end(), [](const Json *a, const Json *b) {
+            const auto key = [](const Json &t) {
+                return std::make_tuple(rank.at(t["priority"].get<std::string>()), t["order"].get<long long>(),
+                                       t["id"].get<long long>());
+            };
+            return key(*a) < key(*b);
+        });
+        const long long step = std::clamp<long long>(32767 / std::max<long long>(1, column.size()), 1, 100);
+        Json answer = Json::array();
+        for (size_t k = 0; k < column.size(); ++k) {
+            (*column[k])["order"] = step * (long long)(k + 1);
+            answer.push_back({{"id", (*column[k])["id"]}, {"order", (*column[k])["order"]}});
+        }
+        call.json(200, answer);
+        changed(*port, "tasks_sorted", nullptr);
+    });
+
+    // --- Timers ---
+
+    // One running timer per user: starting one stops the user's others.
+    server.route("POST", R"(/ports/tasks/(\d+)/timer/start/)", Access::signedIn, [book, timerChanged](Call &call) {
+        Json &task = visibleTask(call, call.matchId(1));
+        const Json &port = portOf(call, task);
+        refuseClosed(port);
+        const long long id = task["id"].get<long long>();
+        if (!book->runningOf(id, call.userId)) {
+            for (TimerRecord *other : book->runningBy(call.userId))
+                stop(call.state, *book, *other);
+            book->records.push_back({call.state.newId(), id, call.userId, Clock::now(), std::nullopt});
+            task["timer_started_at"] = isoAt(book->records.back().startedAt);
+        }
+        call.json(200, taskView(*book, task, call.userId));
+        timerChanged(port, "started", id);
+    });
+
+    server.route("POST", R"(/ports/tasks/(\d+)/timer/pause/)", Access::signedIn, [book, timerChanged](Call &call) {
+        Json &task = visibleTask(call, call.matchId(1));
+        const long long id = task["id"].get<long long>();
+        if (TimerRecord *running = book->runningOf(id, call.userId))
+            stop(call.state, *book, *running);
+        call.json(200, taskView(*book, task, call.userId));
+        timerChanged(portOf(call, task), "paused", id);
+    });
+
+    // running=1: the running timers of every team the user is in. Otherwise one
+    // port's log, newest first; people who do not manage the port see only their own.
+    server.route("GET", "/ports/timers/", Access::signedIn, [book](Call &call) {
+        const std::string running = call.query("running");
+        std::vector<const TimerRecord *> found;
+        if (running == "1" || running == "true") {
+            for (const auto &record : book->records) {
+                const Json *task = call.state.task(record.taskId);
+                const Json *port = task ? call.state.port((*task)["port"].get<long long>()) : nullptr;
+                if (record.running() && port && call.state.inTeam(*port, call.userId))
+                    found.push_back(&record);
+            }
+        } else {
+            if (!call.hasQuery("port"))
+                throw HttpError{400, {{"port", {"This field is required."}}}};
+            const Json *port = call.state.port(queryId(call, "port"));
+            if (!port || !call.state.inTeam(*port, call.userId))
+                throw HttpError{404, {{"detail", "Not found."}}};
+            std::optional<Clock::time_point> since;
+            if (call.hasQuery("since") && !(since = parseIsoInstant(call.query("since"))))
+                throw HttpError{400, {{"since", {"Enter a valid date/time."}}}};
+            long long user = manages(*port, call.userId) ? 0 : call.userId;
+            if (user == 0 && call.hasQuery("user"))
+                user = queryId(call, "user");
+            for (const auto &record : book->records) {
+                const Json *task = call.state.task(record.taskId);
+                if (!task || (*task)["port"] != (*port)["id"] || (user != 0 && record.userId != user)
+                    || (since && record.startedAt < *since))
+                    continue;
+                found.push_back(&record);
+            }
+        }
+        std::stable_sort(found.begin(), found.end(), [](const TimerRecord *a, const TimerRecord *b) {
+            return std::tie(a->startedAt, a->id) > std::tie(b->startedAt, b->id);
+        });
+        std::vector<Json> entries;
+        entries.reserve(found.size());
+        for (const TimerRecord *record : found)
+            entries.push_back(entryView(call.state, *record));
+        call.page(entries);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 int runTaskModelsTests(int argc, char **argv);
+int runTasksApiTests(int argc, char **argv);
 
 // `test_tasks_data TestTasksApi endpoints` runs the named functions of one class only.
 int main(int argc, char **argv)
@@ -13,7 +14,7 @@ int main(int argc, char **argv)
         const char *name;
         int (*run)(int, char **);
     };
-    const Suite suites[] = {{"TestTaskModels", runTaskModelsTests}};
+    const Suite suites[] = {{"TestTaskModels", runTaskModelsTests}, {"TestTasksApi", runTasksApiTests}};
     if (argc > 1) {
         for (const Suite &suite : suites) {
             if (std::strcmp(argv[1], suite.name) != 0)

@@ -1,0 +1,180 @@
+#include "features/tasks/data/tasks_api.h"
+
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+QString taskPath(qint64 taskId, const char *tail = "")
+{
+    return QStringLiteral("/ports/tasks/%1/").arg(taskId) + QLatin1String(tail);
+}
+
+Json nameOf(TaskGroup group)
+{
+    return std::string(memberName(group));
+}
+
+Json orNull(const std::optional<qint64> &value)
+{
+    return value ? Json(*value) : Json();
+}
+
+// The instant in UTC with milliseconds, as the service's filters expect it.
+QString utcText(const QDateTime &instant)
+{
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+} // namespace
+
+QCoro::Task<std::vector<Json>> TasksApi::_all(QString path, Query query)
+{
+    std::vector<Json> results;
+    for (int page = 1; page <= maxListPages; ++page) {
+        Query pageQuery = query;
+        pageQuery.emplace_back(QStringLiteral("page"), page);
+        pageQuery.emplace_back(QStringLiteral("page_size"), listPageSize);
+        const Json answer = co_await m_api->get(path, std::move(pageQuery));
+        const auto items = Page<Json>::fromJson(JsonRead::asObject(answer), [](const Json &item) { return item; });
+        results.insert(results.end(), items.items.begin(), items.items.end());
+        if (!items.hasMore)
+            break;
+    }
+    co_return results;
+}
+
+QCoro::Task<TaskItem> TasksApi::task(qint64 taskId)
+{
+    const QString path = taskPath(taskId);
+    const Json answer = co_await m_api->get(path);
+    co_return TaskItem::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<QList<TaskItem>> TasksApi::tasks(TaskQuery query)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Query filter{{QStringLiteral("port"), orNull(query.port)},
+                 {QStringLiteral("status"), query.status ? Json(query.status->toStdString()) : Json()},
+                 {QStringLiteral("assignee"), orNull(query.assignee)}};
+    const QString path = QStringLiteral("/ports/tasks/");
+    const std::vector<Json> results = co_await _all(path, std::move(filter));
+    QList<TaskItem> tasks;
+    tasks.reserve(qsizetype(results.size()));
+    for (const Json &item : results)
+        tasks.append(TaskItem::fromJson(item, now));
+    co_return tasks;
+}
+
+QCoro::Task<QList<PortRef>> TasksApi::teamPorts()
+{
+    Query filter{{QStringLiteral("role"), "team"}};
+    const QString path = QStringLiteral("/ports/");
+    const std::vector<Json> results = co_await _all(path, std::move(filter));
+    QList<PortRef> ports;
+    ports.reserve(qsizetype(results.size()));
+    for (const Json &item : results)
+        ports.append(PortRef::fromJson(item));
+    co_return ports;
+}
+
+QCoro::Task<PortRef> TasksApi::port(QString uid)
+{
+    // The uid is one path segment, whatever it holds; dot segments cannot be encoded.
+    if (uid.isEmpty() || uid == u"." || uid == u"..")
+        throw ApiException(404, ApiException::codeOfStatus(404));
+    const QString path = QStringLiteral("/ports/") + QString::fromLatin1(QUrl::toPercentEncoding(uid)) + u'/';
+    const Json answer = co_await m_api->get(path);
+    co_return PortRef::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<TimerLog> TasksApi::timerEntries(qint64 portId, std::optional<QDateTime> since, std::optional<qint64> user,
+                                             int page)
+{
+    Query query{{QStringLiteral("port"), portId},
+                {QStringLiteral("since"), since ? Json(utcText(*since).toStdString()) : Json()},
+                {QStringLiteral("user"), orNull(user)},
+                {QStringLiteral("page"), page},
+                {QStringLiteral("page_size"), timerPageSize}};
+    const QString path = QStringLiteral("/ports/timers/");
+    const Json answer = co_await m_api->get(path, std::move(query));
+    TimerLog log;
+    log.fetchedAt = QDateTime::currentDateTime();
+    const auto read = [&log](const Json &item) { return TimerEntry::fromJson(item, log.fetchedAt); };
+    const auto entries = Page<TimerEntry>::fromJson(JsonRead::asObject(answer), read);
+    log.entries = QList<TimerEntry>(entries.items.begin(), entries.items.end());
+    log.hasMore = entries.hasMore;
+    co_return log;
+}
+
+QCoro::Task<QList<TimerEntry>> TasksApi::runningTimers()
+{
+    Query query{{QStringLiteral("running"), 1}, {QStringLiteral("page_size"), runningPageSize}};
+    const QString path = QStringLiteral("/ports/timers/");
+    const Json answer = co_await m_api->get(path, std::move(query));
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto read = [&now](const Json &item) { return TimerEntry::fromJson(item, now); };
+    const auto running = Page<TimerEntry>::fromJson(JsonRead::asObject(answer), read);
+    co_return QList<TimerEntry>(running.items.begin(), running.items.end());
+}
+
+QCoro::Task<TaskItem> TasksApi::startTimer(qint64 taskId)
+{
+    const QString path = taskPath(taskId, "timer/start/");
+    const Json answer = co_await m_api->post(path);
+    co_return TaskItem::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<TaskItem> TasksApi::pauseTimer(qint64 taskId)
+{
+    const QString path = taskPath(taskId, "timer/pause/");
+    const Json answer = co_await m_api->post(path);
+    co_return TaskItem::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<TaskItem> TasksApi::update(qint64 taskId, Json body)
+{
+    const QString path = taskPath(taskId);
+    const Json answer = co_await m_api->patch(path, std::move(body));
+    co_return TaskItem::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<TaskItem> TasksApi::move(qint64 taskId, TaskGroup group)
+{
+    Json body{{"group", nameOf(group)}};
+    TaskItem task = co_await update(taskId, std::move(body));
+    co_return task;
+}
+
+QCoro::Task<TaskItem> TasksApi::setBacklog(qint64 taskId)
+{
+    Json body{{"status", "task"}};
+    TaskItem task = co_await update(taskId, std::move(body));
+    co_return task;
+}
+
+QCoro::Task<TaskOrders> TasksApi::sortByPriority(qint64 portId, TaskGroup group)
+{
+    std::optional<Json> body = Json{{"port", portId}, {"group", nameOf(group)}};
+    const QString path = QStringLiteral("/ports/tasks/sort-by-priority/");
+    const Json answer = co_await m_api->post(path, std::move(body));
+    co_return ordersFromJson(answer);
+}
+
+TaskOrders TasksApi::ordersFromJson(const Json &answer)
+{
+    TaskOrders orders;
+    for (const Json &element : JsonRead::asList(answer)) {
+        if (!element.is_object())
+            continue;
+        const auto id = element.find("id");
+        const auto order = element.find("order");
+        if (id == element.end() || order == element.end() || !id->is_number_integer() || !order->is_number_integer())
+            continue;
+        orders.set(id->get<qint64>(), order->get<qint64>());
+    }
+    return orders;
+}
+
+} // namespace velmora
