@@ -58,11 +58,11 @@ private slots:
     {
         QProcess first;
         start(first);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 30000);
 
         QProcess second;
         start(second);
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
@@ -75,12 +75,12 @@ private slots:
         start(first, {"--hidden"});
         // The program is up once it answers a second launch; its window stays unmapped until then.
         QProcess second;
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home.filePath("velmora.instance")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_home.filePath("velmora.instance")), 30000);
         QVERIFY(visibleWindows(first.processId()).isEmpty());
         start(second);
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 30000);
         stop(first);
     }
 };

@@ -16,19 +16,6 @@ using Object = StoredWindowBounds::Object;
 
 constexpr char className[] = "WindowMode";
 
-Subscription startQtTimer(std::chrono::milliseconds delay, std::function<void()> fire)
-{
-    auto *timer = new QTimer;
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, timer, std::move(fire));
-    timer->start(delay);
-    return Subscription([timer] {
-        timer->stop();
-        // Later: the handle may go while the timer is still delivering.
-        timer->deleteLater();
-    });
-}
-
 // Completes once: when the window has left full screen or when waiting has gone on long enough.
 class LeaveWaiter : public QObject {
     Q_OBJECT

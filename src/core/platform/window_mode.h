@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/timers.h"
 #include "core/storage/prefs_key_value_store.h"
 
 #include "velmora/engine/plugins.h"
@@ -49,7 +50,7 @@ public:
 class WindowMode : public virtual ChangeNotifier {
 public:
     // Starts a one-shot timer; dropping the handle stops it. Tests run time by hand.
-    using StartTimer = std::function<Subscription(std::chrono::milliseconds delay, std::function<void()> fire)>;
+    using StartTimer = velmora::StartTimer;
 
     // A burst of moves and resizes is saved once, this long after its last event.
     static constexpr std::chrono::milliseconds saveDelay{400};
