@@ -2,9 +2,11 @@
 #include "features/auth/auth_test_support.h"
 #include "features/auth/memory_credential_store.h"
 #include "preferences_plugin.h"
+#include "window_manager_plugin.h"
 #include "standin/standin_server.h"
 #include "support/coro.h"
 
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +68,7 @@ class TestAppServices : public QObject {
     std::shared_ptr<test::MemoryCredentialStore> m_credentials;
     ManualTimers m_timers;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<QMainWindow> m_window;
 
     AppServices &services() { return *m_services; }
 
@@ -79,7 +82,9 @@ private slots:
         m_store = await(PrefsKeyValueStore::create(m_platform));
         m_credentials = std::make_shared<test::MemoryCredentialStore>();
         m_timers = {};
+        m_window = std::make_unique<QMainWindow>();
         AppServices::Platform platform;
+        platform.window = std::make_shared<plugins::WindowManagerPlugin>(m_window.get(), [] {});
         platform.credentials = m_credentials;
         platform.version = [] { return QStringLiteral("1.0.0"); };
         platform.apiOrigin = QString::fromStdString(m_server->origin());
@@ -92,6 +97,7 @@ private slots:
     void cleanup()
     {
         m_services.reset();
+        m_window.reset();
         m_server.reset();
     }
 
@@ -249,7 +255,23 @@ private slots:
         QTRY_VERIFY(!services().settings().localeChosen());
         QCOMPARE(services().auth().account()->language(), QString("ja"));
     }
+
+    void fullScreenFollowsBothWays()
+    {
+        await(services().initWindow(false));
+        QVERIFY(!services().windowMode().fullscreen());
+        services().settings().setFullscreen(true);
+        QTRY_VERIFY(m_window->isFullScreen());
+        QVERIFY(services().windowMode().fullscreen());
+        // The system leaves full screen: the setting follows and is saved once.
+        int notified = 0;
+        auto sub = services().settings().addListener([&] { ++notified; });
+        m_window->showNormal();
+        QTRY_VERIFY(!services().settings().fullscreen());
+        QCOMPARE(notified, 1);
+        QVERIFY(m_store->readString(AppSettings::storeKey)->contains("\"fullscreen\":false"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestAppServices)
+QTEST_MAIN(TestAppServices)
 #include "test_app_services.moc"
