@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 #include "core/observable.h"
+#include "core/timers.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -87,7 +88,7 @@ private:
 class LiveClient {
 public:
     // Starts a one-shot timer; dropping the handle stops it. Tests run time by hand.
-    using StartTimer = std::function<Subscription(std::chrono::milliseconds delay, std::function<void()> fire)>;
+    using StartTimer = velmora::StartTimer;
 
     static constexpr std::chrono::milliseconds firstPause{5000};
     static constexpr std::chrono::milliseconds longestPause{300000};
