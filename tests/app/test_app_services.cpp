@@ -5,6 +5,7 @@
 #include "window_manager_plugin.h"
 #include "standin/standin_server.h"
 #include "support/coro.h"
+#include "support/manual_clock.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -14,38 +15,6 @@ using namespace velmora;
 using test::await;
 
 namespace {
-
-// Timers that fire only when the test says so.
-struct ManualTimers {
-    struct Pending {
-        std::chrono::milliseconds delay;
-        std::function<void()> fire;
-        std::shared_ptr<bool> alive;
-    };
-    std::vector<Pending> pending;
-
-    StartTimer starter()
-    {
-        return [this](std::chrono::milliseconds delay, std::function<void()> fire) {
-            auto alive = std::make_shared<bool>(true);
-            pending.push_back({delay, std::move(fire), alive});
-            return Subscription([alive] { *alive = false; });
-        };
-    }
-    int live() const
-    {
-        return int(std::count_if(pending.begin(), pending.end(), [](const Pending &p) { return *p.alive; }));
-    }
-    void fireAll()
-    {
-        auto now = std::exchange(pending, {});
-        for (auto &p : now)
-            if (*p.alive) {
-                *p.alive = false;
-                p.fire();
-            }
-    }
-};
 
 LiveEvent liveEvent(const QString &type, std::optional<qint64> port = std::nullopt, bool resumed = false)
 {
@@ -66,7 +35,7 @@ class TestAppServices : public QObject {
     std::shared_ptr<plugins::PreferencesPlugin> m_platform;
     std::unique_ptr<PrefsKeyValueStore> m_store;
     std::shared_ptr<test::MemoryCredentialStore> m_credentials;
-    ManualTimers m_timers;
+    test::ManualClock m_timers;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QMainWindow> m_window;
 
@@ -81,7 +50,7 @@ private slots:
         m_platform = std::make_shared<plugins::PreferencesPlugin>(m_dir.filePath("p.ini"));
         m_store = await(PrefsKeyValueStore::create(m_platform));
         m_credentials = std::make_shared<test::MemoryCredentialStore>();
-        m_timers = {};
+        m_timers = test::ManualClock();
         m_window = std::make_unique<QMainWindow>();
         AppServices::Platform platform;
         platform.window = std::make_shared<plugins::WindowManagerPlugin>(m_window.get(), [] {});
@@ -124,11 +93,11 @@ private slots:
             services().onLive(liveEvent("message", 99)); // other types are not the container's
         }
         // One timer runs at a time, restarted by each event of the burst.
-        QVERIFY(m_timers.live() <= 1);
-        if (!m_timers.pending.empty())
-            QCOMPARE(m_timers.pending.back().delay, std::chrono::milliseconds(400));
+        QVERIFY(m_timers.pending() <= 1);
+        if (m_timers.pending())
+            QCOMPARE(m_timers.nextDelay(), std::chrono::milliseconds(400));
         QVERIFY(seen.isEmpty());
-        m_timers.fireAll();
+        m_timers.advance(std::chrono::seconds(1));
         QCOMPARE(seen, published);
     }
 
@@ -139,10 +108,10 @@ private slots:
         auto b = services().listenPortChangesOf([] { return PortId(); }, [&](PortId id) { nothing << id.value_or(-1); });
         for (PortId id : {PortId(7), PortId(8)}) {
             services().onLive(liveEvent("port", id));
-            m_timers.fireAll();
+            m_timers.advance(std::chrono::seconds(1));
         }
         services().onLive(liveEvent("port"));
-        m_timers.fireAll();
+        m_timers.advance(std::chrono::seconds(1));
         QCOMPARE(seven, (QList<qint64>{7, -1}));
         QCOMPARE(nothing, (QList<qint64>{-1}));
     }

@@ -4,6 +4,7 @@
 #include "core/network/live_client.h"
 #include "standin/standin_server.h"
 #include "support/coro.h"
+#include "support/manual_clock.h"
 
 #include <QTest>
 
@@ -35,38 +36,6 @@ public:
         refresh.reset();
         co_return;
     }
-};
-
-// Timers that run only when the test says so.
-class ManualClock {
-public:
-    LiveClient::StartTimer starter()
-    {
-        return [this](std::chrono::milliseconds delay, std::function<void()> fire) {
-            const int id = ++m_nextId;
-            m_timers.push_back({id, delay, std::move(fire)});
-            return Subscription([this, id] { std::erase_if(m_timers, [id](const Timer &t) { return t.id == id; }); });
-        };
-    }
-    int pending() const { return int(m_timers.size()); }
-    // The delay of the oldest pending timer, in seconds.
-    qint64 nextSeconds() const { return m_timers.empty() ? -1 : qint64(m_timers.front().delay.count() / 1000); }
-    // Its time has come.
-    void fire()
-    {
-        Timer timer = std::move(m_timers.front());
-        m_timers.pop_front();
-        timer.fire();
-    }
-
-private:
-    struct Timer {
-        int id;
-        std::chrono::milliseconds delay;
-        std::function<void()> fire;
-    };
-    std::deque<Timer> m_timers;
-    int m_nextId = 0;
 };
 
 QString describe(const LiveEvent &e)
@@ -105,7 +74,7 @@ class TestLiveClient : public QObject {
     std::unique_ptr<StandinServer> m_server;
     FakeAuth m_auth;
     std::unique_ptr<ApiClient> m_api;
-    ManualClock m_clock;
+    test::ManualClock m_clock;
     std::unique_ptr<LiveClient> m_live;
     QStringList m_events;
     Subscription m_listening;
@@ -140,9 +109,9 @@ class TestLiveClient : public QObject {
         for (int i = 0; i < attempts; ++i) {
             if (!QTest::qWaitFor([&] { return m_clock.pending() == 1; }, 5000))
                 return pauses;
-            pauses << m_clock.nextSeconds();
+            pauses << qint64(m_clock.nextDelay().count() / 1000);
             if (i + 1 < attempts)
-                m_clock.fire();
+                m_clock.fireNext();
         }
         return pauses;
     }
@@ -172,7 +141,7 @@ private Q_SLOTS:
         m_auth.refresh = QString::fromStdString(tokens.refresh);
         m_api = std::make_unique<ApiClient>([] { return QStringLiteral("en"); }, QString::fromStdString(server().origin()));
         m_api->auth = &m_auth;
-        m_clock = ManualClock();
+        m_clock = test::ManualClock();
         m_live = std::make_unique<LiveClient>(*m_api, m_clock.starter());
         m_events.clear();
         m_listening = live().events().listen([this](const LiveEvent &e) { m_events << describe(e); });
@@ -356,9 +325,9 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(m_clock.pending(), 1);
             QVERIFY(!live().connected().value());
-            QCOMPARE(m_clock.nextSeconds(), 5);
+            QCOMPARE(qint64(m_clock.nextDelay().count() / 1000), 5);
             QTRY_COMPARE(server().openEventStreams(), 0);
-            m_clock.fire();
+            m_clock.fireNext();
             QTRY_COMPARE(m_events.size(), 2);
             QCOMPARE(m_events.last(), QStringLiteral("ready resumed"));
         }
@@ -379,14 +348,14 @@ private Q_SLOTS:
     {
         QCOMPARE(failAttempts(3), (QList<qint64>{5, 10, 20}));
         server().setEventsRefused(false);
-        m_clock.fire();
+        m_clock.fireNext();
         QTRY_VERIFY(live().connected().value());
         QCOMPARE(m_events, QStringList{"ready"});
 
         server().closeEvents();
         QTRY_COMPARE(m_clock.pending(), 1);
         QVERIFY(!live().connected().value());
-        QCOMPARE(m_clock.nextSeconds(), 5);
+        QCOMPARE(qint64(m_clock.nextDelay().count() / 1000), 5);
     }
 
     void reconnectResetsThePause()
@@ -397,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(m_clock.pending(), 0); // the waiting timer is gone; the attempt goes out at once
         QTRY_VERIFY(streamsAsked() > asked);
         QTRY_COMPARE(m_clock.pending(), 1);
-        QCOMPARE(m_clock.nextSeconds(), 5);
+        QCOMPARE(qint64(m_clock.nextDelay().count() / 1000), 5);
     }
 
     void lostStreamIsRetried_data()
@@ -427,7 +396,7 @@ private Q_SLOTS:
             live().start();
         }
         QTRY_COMPARE(m_clock.pending(), 1);
-        QCOMPARE(m_clock.nextSeconds(), 5);
+        QCOMPARE(qint64(m_clock.nextDelay().count() / 1000), 5);
         QVERIFY(!live().connected().value());
         if (how == "signed out")
             QVERIFY(!m_auth.refresh);
@@ -449,7 +418,7 @@ private Q_SLOTS:
         QVERIFY(started());
         server().closeEvents();
         QTRY_COMPARE(m_clock.pending(), 1);
-        m_clock.fire();
+        m_clock.fireNext();
         QTRY_COMPARE(m_events.size(), 2);
 
         live().reconnect();

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include "support/manual_clock.h"
+
 #include <QtTest>
 
 using namespace velmora;
@@ -19,49 +21,6 @@ using Event = engine::WindowController::Event;
 using Object = PrefsKeyValueStore::Object;
 
 namespace {
-
-// Time run by hand: timers fire only when the test advances the clock past them.
-class ManualTimers {
-public:
-    WindowMode::StartTimer starter()
-    {
-        return [this](std::chrono::milliseconds delay, std::function<void()> fire) {
-            auto entry = std::make_shared<Entry>(Entry{m_now + delay, std::move(fire)});
-            m_entries.push_back(entry);
-            return Subscription([entry] { entry->gone = true; });
-        };
-    }
-    void advance(std::chrono::milliseconds step)
-    {
-        const auto until = m_now + step;
-        for (;;) {
-            std::shared_ptr<Entry> next;
-            for (const auto &entry : m_entries)
-                if (!entry->gone && entry->due <= until && (!next || entry->due < next->due))
-                    next = entry;
-            if (!next)
-                break;
-            m_now = next->due;
-            next->gone = true;
-            const auto fire = next->fire;
-            fire();
-        }
-        m_now = until;
-    }
-    int pending() const
-    {
-        return int(std::count_if(m_entries.begin(), m_entries.end(), [](const auto &e) { return !e->gone; }));
-    }
-
-private:
-    struct Entry {
-        std::chrono::milliseconds due;
-        std::function<void()> fire;
-        bool gone = false;
-    };
-    std::chrono::milliseconds m_now{0};
-    std::vector<std::shared_ptr<Entry>> m_entries;
-};
 
 // The real preferences, with a count of the writes of the window bounds.
 class CountingPreferences : public engine::Preferences {
@@ -138,7 +97,7 @@ struct Rig {
     QElapsedTimer sinceEvent;
     std::shared_ptr<CountingPreferences> prefs;
     std::unique_ptr<PrefsKeyValueStore> store;
-    ManualTimers timers;
+    test::ManualClock timers;
     std::unique_ptr<WindowMode> mode;
     int notified = 0;
     Subscription listening;
