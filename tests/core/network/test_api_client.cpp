@@ -1,6 +1,7 @@
 // The REST client against the stand-in service over loopback HTTP.
 #include "core/network/api_client.h"
 #include "standin/standin_server.h"
+#include "support/api_support.h"
 #include "support/coro.h"
 
 #include <QCoroTimer>
@@ -13,52 +14,12 @@ using namespace velmora;
 using namespace std::chrono_literals;
 using standin::Fault;
 using standin::StandinServer;
+using test::failureOf;
+using test::str;
 
 Q_DECLARE_METATYPE(velmora::Query)
 
 namespace {
-
-// The session as the client sees it. Storing and clearing take a turn of the
-// event loop, as the credential store does, so a client that did not wait for
-// them would be caught.
-class FakeAuth final : public ApiAuth {
-public:
-    std::optional<QString> access, refresh;
-    int saves = 0, clears = 0;
-
-    std::optional<QString> accessToken() const override { return access; }
-    std::optional<QString> refreshToken() const override { return refresh; }
-    QCoro::Task<void> saveTokens(QString a, std::optional<QString> r) override
-    {
-        co_await QCoro::sleepFor(5ms);
-        access = a;
-        if (r)
-            refresh = r;
-        ++saves;
-    }
-    QCoro::Task<void> clear() override
-    {
-        co_await QCoro::sleepFor(5ms);
-        access.reset();
-        refresh.reset();
-        ++clears;
-    }
-};
-
-template <typename T> std::optional<ApiException> failureOf(QCoro::Task<T> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const ApiException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-QString str(const Json &j)
-{
-    return QString::fromStdString(j.is_string() ? j.get<std::string>() : j.dump());
-}
 
 // The headers the client sets itself, as they went over the wire.
 QStringList ownHeaders(const Json &entry)
@@ -89,7 +50,7 @@ class TestApiClient : public QObject {
 
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<ApiClient> m_client;
-    FakeAuth m_auth;
+    test::FakeAuth m_auth;
     QString m_language;
     standin::TokenPair m_tokens;
     QStringList m_writes;
@@ -151,7 +112,8 @@ private slots:
         m_server->start();
         m_language = "de";
         m_client = std::make_unique<ApiClient>([this] { return m_language; }, QString::fromStdString(server().origin()) + "/");
-        m_auth = FakeAuth();
+        m_auth = test::FakeAuth();
+        m_auth.delay = 5ms;
         m_client->auth = &m_auth;
         m_writes.clear();
         m_client->onWrite = [this](const QString &path) { m_writes << path; };
@@ -196,7 +158,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(QStringList, expected);
         if (!signedIn)
-            m_auth = FakeAuth();
+            m_auth = test::FakeAuth();
         expected.replaceInStrings("Authorization", "Authorization: Bearer " + QString::fromStdString(m_tokens.access));
 
         perform(verb, path);
@@ -401,7 +363,7 @@ private slots:
     {
         QFETCH(bool, signedIn);
         if (!signedIn)
-            m_auth = FakeAuth();
+            m_auth = test::FakeAuth();
         const auto e = failureOf(signedIn ? client().get("/ports/tasks/", {}, false) : client().get("/ports/tasks/"));
         QVERIFY(e);
         QCOMPARE(e->statusCode(), 401);

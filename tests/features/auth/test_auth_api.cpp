@@ -17,28 +17,6 @@ Q_DECLARE_METATYPE(ApiCall)
 
 namespace {
 
-class Tokens final : public ApiAuth {
-public:
-    std::optional<QString> access, refresh;
-    int clears = 0;
-
-    std::optional<QString> accessToken() const override { return access; }
-    std::optional<QString> refreshToken() const override { return refresh; }
-    QCoro::Task<void> saveTokens(QString a, std::optional<QString> r) override
-    {
-        access = a;
-        if (r)
-            refresh = r;
-        co_return;
-    }
-    QCoro::Task<void> clear() override
-    {
-        access.reset();
-        refresh.reset();
-        ++clears;
-        co_return;
-    }
-};
 
 bool hasAuthorization(const Json &entry)
 {
@@ -60,7 +38,7 @@ class TestAuthApi : public QObject {
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<AuthApi> m_api;
-    Tokens m_tokens;
+    test::FakeAuth m_tokens;
 
     StandinServer &server() { return *m_server; }
     AuthApi &api() { return *m_api; }
@@ -87,7 +65,7 @@ private slots:
         m_server = std::make_unique<StandinServer>();
         m_server->start();
         m_client = std::make_unique<ApiClient>([] { return QStringLiteral("en"); }, QString::fromStdString(server().origin()));
-        m_tokens = Tokens();
+        m_tokens = test::FakeAuth();
         m_client->auth = &m_tokens;
         m_api = std::make_unique<AuthApi>(*m_client);
         const auto pair = server().signIn(1);

@@ -2,6 +2,7 @@
 // answers are read, and that the service's state follows the writes.
 #include "features/tasks/data/tasks_api.h"
 #include "standin/standin_server.h"
+#include "support/api_support.h"
 #include "support/coro.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@
 
 using namespace velmora;
 using standin::StandinServer;
+using test::str;
 
 // One call of the client; answers a short text of what came back.
 using TasksCall = std::function<QString(TasksApi &)>;
@@ -17,19 +19,7 @@ Q_DECLARE_METATYPE(TasksCall)
 
 namespace {
 
-class SignedIn final : public ApiAuth {
-public:
-    QString access;
-    std::optional<QString> accessToken() const override { return access; }
-    std::optional<QString> refreshToken() const override { return std::nullopt; }
-    QCoro::Task<void> saveTokens(QString, std::optional<QString>) override { co_return; }
-    QCoro::Task<void> clear() override { co_return; }
-};
 
-QString str(const Json &j)
-{
-    return QString::fromStdString(j.is_string() ? j.get<std::string>() : j.dump());
-}
 
 // The query of a logged request as "key=value" items in order.
 QStringList queryOf(const Json &entry)
@@ -60,7 +50,7 @@ class TestTasksApi : public QObject {
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<ApiClient> m_client;
     std::unique_ptr<TasksApi> m_api;
-    SignedIn m_auth;
+    test::FakeAuth m_auth;
 
     StandinServer &server() { return *m_server; }
     TasksApi &api() { return *m_api; }

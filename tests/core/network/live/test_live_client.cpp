@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/live_client.h"
 #include "standin/standin_server.h"
+#include "support/api_support.h"
 #include "support/coro.h"
 #include "support/manual_clock.h"
 
@@ -17,26 +18,6 @@ using standin::StandinServer;
 
 namespace {
 
-class FakeAuth final : public ApiAuth {
-public:
-    std::optional<QString> access, refresh;
-
-    std::optional<QString> accessToken() const override { return access; }
-    std::optional<QString> refreshToken() const override { return refresh; }
-    QCoro::Task<void> saveTokens(QString a, std::optional<QString> r) override
-    {
-        access = a;
-        if (r)
-            refresh = r;
-        co_return;
-    }
-    QCoro::Task<void> clear() override
-    {
-        access.reset();
-        refresh.reset();
-        co_return;
-    }
-};
 
 QString describe(const LiveEvent &e)
 {
@@ -72,7 +53,7 @@ class TestLiveClient : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StandinServer> m_server;
-    FakeAuth m_auth;
+    test::FakeAuth m_auth;
     std::unique_ptr<ApiClient> m_api;
     test::ManualClock m_clock;
     std::unique_ptr<LiveClient> m_live;
