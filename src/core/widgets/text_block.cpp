@@ -14,25 +14,25 @@ namespace {
 
 // Lines of text broken to width; the line boxes are lineHeight apart, the extra leading split
 // evenly above and below the glyphs.
-int layOut(QTextLayout &layout, const TextLayoutSpec &spec, double width, Qt::LayoutDirection direction)
+int layOut(QTextLayout &layout, const TextLayoutSpec &look, double width, Qt::LayoutDirection direction)
 {
     QTextOption option;
-    option.setWrapMode(spec.oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(look.oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
     // QTextLayout does not turn a leading alignment around by itself.
     option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout.setTextOption(option);
-    layout.setFont(spec.font);
+    layout.setFont(look.font);
     layout.beginLayout();
     int lines = 0;
-    const QFontMetricsF metrics(spec.font);
-    const double leading = (spec.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
+    const QFontMetricsF metrics(look.font);
+    const double leading = (look.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * spec.lineHeight + leading));
+        line.setPosition(QPointF(0, lines * look.lineHeight + leading));
         ++lines;
     }
     layout.endLayout();
