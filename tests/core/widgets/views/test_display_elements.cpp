@@ -1,0 +1,238 @@
+#include "core/theme/app_colors.h"
+#include "core/widgets/app_switch.h"
+#include "core/widgets/count_badge.h"
+#include "core/widgets/display_text.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/net_image_cache.h"
+#include "core/widgets/net_photo.h"
+#include "core/widgets/section_label.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/toggle_row.h"
+#include "core/widgets/user_avatar.h"
+#include "standin/routes_images.h"
+#include "standin/standin_server.h"
+#include "view_fixture.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+// How many pixels of the image are close to colour.
+int pixelsNear(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 12 && std::abs(c.green() - colour.green()) < 12
+                && std::abs(c.blue() - colour.blue()) < 12)
+                ++n;
+        }
+    return n;
+}
+
+QImage render(QWidget *w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    w->render(&image);
+    return image;
+}
+
+} // namespace
+
+class TestDisplayElements : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ViewRoot> m_root;
+
+private slots:
+    void init()
+    {
+        m_root = std::make_unique<test::ViewRoot>();
+        m_root->window()->show();
+    }
+    void cleanup() { m_root.reset(); }
+
+    void avatarSlot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("Ann") << "Ann" << 4;      // h = 274522
+        QTest::newRow("empty") << "" << 1;       // h = 7
+        QTest::newRow("A") << "A" << 0;          // 7 × 31 + 65 = 282
+        // Past 2^32 the hash wraps: "Dilnoza Karimova" is 1717436658 after wrapping.
+        QTest::newRow("long name wraps") << "Dilnoza Karimova" << 0;
+        // A code point beyond the BMP counts once, not as two halves.
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80") << int((7u * 31u + 0x1F600u) % 6);
+    }
+    void avatarSlot()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, slot);
+        QCOMPARE(UserAvatar::paletteSlot(name), slot);
+    }
+
+    void avatarLettersAreColouredByTheSlotInBothThemes()
+    {
+        auto *avatar = new UserAvatar("Ann Lee", std::nullopt, 40, false, m_root->window());
+        avatar->show();
+        const int slot = UserAvatar::paletteSlot("Ann Lee");
+        QVERIFY(pixelsNear(render(avatar), AppColors::light().avatarPalette[slot]) > 10);
+        ThemeScope::of(m_root->window())->setMode(ThemeMode::dark);
+        const QImage dark = render(avatar);
+        QVERIFY(pixelsNear(dark, AppColors::dark().avatarPalette[slot]) > 10);
+        // The box behind the letters is the muted surface, not the palette colour.
+        QCOMPARE(dark.pixelColor(20, 3), AppColors::dark().surfaceMuted);
+    }
+
+    void avatarShapes_data()
+    {
+        QTest::addColumn<bool>("square");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("circle") << false << 20.0;
+        QTest::newRow("square") << true << 12.0;
+    }
+    void avatarShapes()
+    {
+        QFETCH(bool, square);
+        QFETCH(double, radius);
+        UserAvatar avatar("Ann", std::nullopt, 40, square);
+        QCOMPARE(avatar.radius(), radius);
+        QCOMPARE(avatar.size(), QSize(40, 40));
+        QVERIFY(!avatar.netPhoto());
+    }
+
+    void badgeLabelIsCutToItsSpace()
+    {
+        auto *badge = new StatusBadge("Waiting for the second signature of the owner", BadgeTone::warning,
+                                      AppIcons::clock, m_root->window());
+        badge->resize(120, 24);
+        badge->show();
+        QVERIFY(badge->shownLabel().endsWith(QChar(0x2026)));
+        QVERIFY(badge->sizeHint().width() > 120);
+        QCOMPARE(BadgeToneColors::of(BadgeTone::danger).foreground, &AppColors::dangerText);
+        QCOMPARE(enumText(BadgeTone::info), QString("BadgeTone.info"));
+    }
+
+    void countBadgeWidth()
+    {
+        CountBadge one("7");
+        QCOMPARE(one.sizeHint(), QSize(20, 20));
+        CountBadge many("1 204", 20, true);
+        QVERIFY(many.sizeHint().width() > 20);
+        QCOMPARE(many.sizeHint().height(), 20);
+    }
+
+    void emptyStateMessageOnlyWhenGiven_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("given") << "Create a task to get started." << true;
+    }
+    void emptyStateMessageOnlyWhenGiven()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, shown);
+        EmptyState state(AppIcons::list, "No tasks", message);
+        QCOMPARE(state.title()->text(), QString("No tasks"));
+        QCOMPARE(bool(state.message()), shown);
+    }
+
+    void sectionLabelUpperCaseByUnicode()
+    {
+        QLocale::setDefault(QLocale(QLocale::Turkish));
+        SectionLabel label(QString::fromUtf8("içerik straße"));
+        QLocale::setDefault(QLocale::c());
+        // Not the Turkish dotted capital I, and ß becomes SS.
+        QCOMPARE(label.text(), QString::fromUtf8("IÇERIK STRASSE"));
+    }
+
+    void toggleRowClickAnywhereToggles_data()
+    {
+        QTest::addColumn<bool>("onSwitch");
+        QTest::newRow("empty space") << false;
+        QTest::newRow("switch") << true;
+    }
+    void toggleRowClickAnywhereToggles()
+    {
+        QFETCH(bool, onSwitch);
+        std::vector<bool> changes;
+        auto *row = new ToggleRow("Start at login", "Open Velmora when you sign in", true,
+                                  [&](bool v) { changes.push_back(v); }, m_root->window());
+        row->resize(400, 56);
+        row->show();
+        QVERIFY(row->height() >= 44);
+        if (onSwitch) {
+            QTest::mouseClick(row->toggle(), Qt::LeftButton);
+        } else {
+            // Between the texts and the switch.
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->toggle()->x() - 8, row->height() / 2));
+        }
+        QCOMPARE(changes, std::vector<bool>{false});
+        QCOMPARE(row->value(), true); // the owner decides
+    }
+
+    void netPhotoShowsPlaceholderUnlessAnImageArrives_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("image") << "/media/avatars/1.jpg" << true;
+        QTest::newRow("not found") << "/missing.png" << false;
+        QTest::newRow("not an image") << "/broken" << false;
+        QTest::newRow("too large") << "/media/big.png?size=1500" << false;
+    }
+    void netPhotoShowsPlaceholderUnlessAnImageArrives()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, image);
+        standin::StandinServer::Options options;
+        options.demoData = false;
+        standin::StandinServer server(options);
+        standin::addImageRoutes(server);
+        server.route("GET", "/broken", standin::Access::open,
+                     [](standin::Call &call) { call.bytes(200, "GIF89a?", "image/gif"); });
+        server.start();
+        QTemporaryDir dir;
+        NetImageCache::Options o;
+        o.folder = dir.path();
+        o.maxImageBytes = 1 << 20;
+        NetImageCache cache(o);
+        NetImageCache::provide(m_root->window(), &cache);
+
+        const QString address = QString::fromStdString(server.origin()) + path;
+        auto *avatar = new UserAvatar("Ann", address, 40, false, m_root->window());
+        avatar->show();
+        QVERIFY(avatar->letters()->isVisible()); // while loading
+        QTRY_COMPARE(server.requests().size(), size_t(1));
+        if (image) {
+            QTRY_VERIFY(avatar->netPhoto()->hasImage());
+            QVERIFY(!avatar->letters()->isVisible());
+        } else {
+            QTRY_COMPARE(server.requests().back()["status"].get<int>() > 0, true);
+            QTRY_VERIFY(cache.entryCount() == 0);
+            QVERIFY(!avatar->netPhoto()->hasImage());
+            QVERIFY(avatar->letters()->isVisible());
+        }
+        delete avatar;
+        NetImageCache::withdraw(m_root->window(), &cache);
+    }
+
+    void netPhotoWithoutAddressAsksNothing()
+    {
+        auto *photo = new NetPhoto(QString(), new QLabel("placeholder"), m_root->window());
+        photo->resize(30, 30);
+        photo->show();
+        QVERIFY(photo->placeholder()->isVisible());
+        QVERIFY(!photo->hasImage());
+    }
+};
+
+QTEST_MAIN(TestDisplayElements)
+#include "test_display_elements.moc"
