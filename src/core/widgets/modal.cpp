@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,13 +81,35 @@ private:
     ModalPresentation m_presentation;
 };
 
-// The drag handle at the top of a sheet.
+// The drag handle at the top of a sheet; dragging it down far enough closes the sheet.
 class Grabber : public QWidget {
 public:
-    explicit Grabber(QWidget *parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+    explicit Grabber(QWidget *parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setCursor(Qt::OpenHandCursor);
+    }
     QSize sizeHint() const override { return {36, 8 + 4 + 6}; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_start = event->globalPosition().y();
+        m_dragging = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging)
+            return;
+        m_dragging = false;
+        ModalOverlay *overlay = ModalOverlay::of(this);
+        const double pulled = event->globalPosition().y() - m_start;
+        if (overlay && pulled > std::max(48.0, overlay->frame()->height() / 3.0))
+            overlay->dismiss();
+        event->accept();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!hasTheme(this))
@@ -97,6 +120,10 @@ protected:
         p.setBrush(AppThemeContext::colors(this).track);
         p.drawRoundedRect(QRectF((width() - 36) / 2.0, 8, 36, 4), 2, 2);
     }
+
+private:
+    double m_start = 0;
+    bool m_dragging = false;
 };
 
 // A scroll view as tall as its content, so that the modal shrinks it only when room is short.
@@ -268,6 +295,18 @@ void ModalOverlay::place()
     if (parentWidget() && geometry() != parentWidget()->rect())
         setGeometry(parentWidget()->rect());
     m_frame->setGeometry(frameGeometry());
+    // The dialog fades in and out; the effect is dropped at rest so that it costs nothing there.
+    const double t = m_progress.value();
+    if (m_presentation == ModalPresentation::dialog && t < 1) {
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(m_frame->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(m_frame);
+            m_frame->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(t);
+    } else if (m_frame->graphicsEffect()) {
+        m_frame->setGraphicsEffect(nullptr);
+    }
     update();
 }
 
@@ -530,10 +569,10 @@ AppModal::AppModal(AppModalOptions options, QWidget *parent) : QWidget(parent), 
         m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scrollArea->viewport()->setAutoFillBackground(false);
         m_bodyBox = new QWidget;
-        m_bodyBox->setAutoFillBackground(false);
         auto *l = new QVBoxLayout(m_bodyBox);
         l->addWidget(body);
         m_scrollArea->setWidget(m_bodyBox);
+        m_bodyBox->setAutoFillBackground(false); // setWidget turns it on; the modal's surface shows through
         m_layout->addWidget(m_scrollArea, 1);
     } else {
         m_bodyBox = new QWidget(this);

@@ -189,16 +189,28 @@ private slots:
         QTest::newRow("close button") << "close" << std::optional<int>();
         QTest::newRow("click on the dialog keeps it") << "frame" << std::optional<int>(7);
         QTest::newRow("content closes with a value") << "value" << std::optional<int>(42);
+        QTest::newRow("sheet dragged down") << "drag" << std::optional<int>();
+        QTest::newRow("sheet nudged stays") << "nudge" << std::optional<int>(7);
     }
     void closingAnswersTheResult()
     {
         QFETCH(QString, how);
         QFETCH(std::optional<int>, expected);
-        OverlayPage page;
+        OverlayPage page(how == "drag" || how == "nudge" ? 500 : 800);
         auto task = showAppModal<int>(page.pageButton, plainModal());
         ModalOverlay *top = ModalOverlay::top();
         QVERIFY(top);
         QTimer::singleShot(0, top, [top, how] {
+            if (how == "drag" || how == "nudge") {
+                QWidget *grabber = top->findChild<AppModal *>()->grabber();
+                QVERIFY(grabber->isVisible());
+                const QPoint from = grabber->rect().center();
+                QTest::mousePress(grabber, Qt::LeftButton, {}, from);
+                QTest::mouseRelease(grabber, Qt::LeftButton, {}, from + QPoint(0, how == "drag" ? 200 : 10));
+                if (how == "nudge")
+                    closeModal(top->content(), 7);
+                return;
+            }
             if (how == "escape") {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             } else if (how == "scrim") {
@@ -341,22 +353,25 @@ private slots:
     void confirmAnswers_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("math");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("enter confirms") << "enter" << true;
-        QTest::newRow("cancel") << "cancel" << false;
-        QTest::newRow("escape") << "escape" << false;
-        QTest::newRow("scrim") << "scrim" << false;
+        QTest::newRow("enter confirms") << "enter" << false << true;
+        QTest::newRow("cancel") << "cancel" << false << false;
+        QTest::newRow("escape") << "escape" << false << false;
+        QTest::newRow("escape in the answer field") << "escape" << true << false;
+        QTest::newRow("scrim") << "scrim" << false << false;
     }
     void confirmAnswers()
     {
         QFETCH(QString, how);
+        QFETCH(bool, math);
         QFETCH(bool, expected);
         OverlayPage page;
         auto task = showConfirm(page.pageButton, QStringLiteral("Pause?"), QStringLiteral("Message"),
-                                QStringLiteral("Pause"), page.l10n->cancel());
+                                QStringLiteral("Pause"), page.l10n->cancel(), {.math = math});
         auto *dialog = inTop<ConfirmDialog>();
         QCOMPARE(dialog->confirmButton()->variant(), AppButtonVariant::primary);
-        QCOMPARE(focused(), dialog->confirmButton());
+        QCOMPARE(focused(), math ? static_cast<QWidget *>(dialog->answerField()->lineEdit()) : dialog->confirmButton());
         QTimer::singleShot(0, dialog, [dialog, how] {
             if (how == "enter")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
