@@ -93,11 +93,6 @@ QColor BoardRow::fill() const
     return Qt::transparent;
 }
 
-void BoardRow::pressStateChanged(const PressState &)
-{
-    update();
-}
-
 void BoardRow::paintEvent(QPaintEvent *)
 {
     const AppColors &c = AppThemeContext::colors(this);

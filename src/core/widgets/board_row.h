@@ -35,7 +35,6 @@ public:
     const std::vector<QWidget *> &cellFrames() const { return m_frames; }
 
 protected:
-    void pressStateChanged(const PressState &state) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
