@@ -19,28 +19,28 @@ struct Lines {
     bool more = false; // text left after the last line shown
 };
 
-Lines layOut(QTextLayout &layout, const DisplayTextLayout &spec, double width, Qt::LayoutDirection direction)
+Lines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
 {
     QTextOption option;
-    option.setWrapMode(spec.maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(look.maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, spec.alignment) & Qt::AlignHorizontal_Mask);
+    option.setAlignment(QStyle::visualAlignment(direction, look.alignment) & Qt::AlignHorizontal_Mask);
     layout.setTextOption(option);
-    layout.setFont(spec.font);
-    const QFontMetricsF metrics(spec.font);
-    const double leading = (spec.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
+    layout.setFont(look.font);
+    const QFontMetricsF metrics(look.font);
+    const double leading = (look.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
     Lines lines;
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        if (spec.maxLines > 0 && lines.count == spec.maxLines) {
+        if (look.maxLines > 0 && lines.count == look.maxLines) {
             lines.more = true;
             break;
         }
         line.setLineWidth(std::max(0.0, width));
-        line.setPosition(QPointF(0, lines.count * spec.lineHeight + leading));
+        line.setPosition(QPointF(0, lines.count * look.lineHeight + leading));
         ++lines.count;
     }
     layout.endLayout();
