@@ -6,12 +6,25 @@ class QWidget;
 
 namespace velmora {
 
-// Opens pages by route; the router implements it and provides it to the view tree.
+// Opens and closes pages by route; the router implements it and provides it to the view tree.
+// Routes are paths with an optional query ("/ports/ab12?tab=documents").
 class Navigator {
 public:
     virtual ~Navigator() = default;
     // Puts the page of route on top of the current one, so that back returns here.
     virtual void push(const QString &route) = 0;
+    // Makes route the current location; the pages in front are rebuilt for it.
+    virtual void go(const QString &route) = 0;
+    // Puts the page of route in place of the page in front.
+    virtual void replace(const QString &route) = 0;
+    // Whether the page that holds view has a page below it to return to.
+    virtual bool canPop(const QWidget *view) const = 0;
+    // Closes the page that holds view, when it can pop.
+    virtual void pop(const QWidget *view) = 0;
+    // The location in front, path and query, as the router takes it.
+    virtual QString location() const = 0;
+    // The matched path (without query) of the page that holds view; empty when none does.
+    virtual QString pathOf(const QWidget *view) const = 0;
 
     static void provide(const QWidget *host, Navigator *navigator);
     static void withdraw(const QWidget *host, const Navigator *navigator);

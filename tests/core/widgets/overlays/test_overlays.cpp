@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 
 #include "support/coro.h"
+#include "support/fake_navigator.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,11 +30,6 @@
 using namespace velmora;
 
 namespace {
-
-struct FakeNavigator : Navigator {
-    QStringList pushed;
-    void push(const QString &route) override { pushed << route; }
-};
 
 // A themed window with a catalogue and a navigator, and a button on the page below the modals.
 struct OverlayPage {
@@ -60,7 +56,7 @@ struct OverlayPage {
     QWidget root;
     ThemeScope theme;
     std::unique_ptr<AppLocalizations> l10n;
-    FakeNavigator navigator;
+    test::FakeNavigator navigator;
     AppButton *pageButton;
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/widgets/navigator.h"
+
+#include <QStringList>
+
+namespace velmora::test {
+
+// Records what a view asks of the router; one stack, no pages.
+struct FakeNavigator : Navigator {
+    QStringList pushed, went, replaced;
+    int pops = 0;
+    bool poppable = false;
+    QString current = QStringLiteral("/");
+
+    void push(const QString &route) override { pushed << route; }
+    void go(const QString &route) override { went << route; current = route; }
+    void replace(const QString &route) override { replaced << route; current = route; }
+    bool canPop(const QWidget *) const override { return poppable; }
+    void pop(const QWidget *) override { ++pops; }
+    QString location() const override { return current; }
+    QString pathOf(const QWidget *) const override { return current.section(u'?', 0, 0); }
+};
+
+} // namespace velmora::test
