@@ -1,4 +1,4 @@
-#include "app/first_view.h"
+#include "app/start_up.h"
 
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"

@@ -1,0 +1,97 @@
+#include "app/start_up.h"
+
+#include "app/app_services.h"
+#include "app/router.h"
+#include "app/velmora_app.h"
+#include "core/debug_log.h"
+#include "core/storage/keychain_credential_store.h"
+#include "velmora/engine/engine.h"
+#include "velmora/engine/plugins.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+// What the start-up builds; the root view goes first, the services last.
+class Running : public QObject {
+public:
+    explicit Running(QObject *parent) : QObject(parent) {}
+    ~Running() override
+    {
+        delete app;
+        services.reset();
+        store.reset();
+    }
+
+    std::unique_ptr<PrefsKeyValueStore> store;
+    std::unique_ptr<AppServices> services;
+    QPointer<VelmoraApp> app;
+};
+
+AppServices::Platform platformOf(engine::PluginRegistry &registry)
+{
+    AppServices::Platform platform;
+    platform.window = registry.get<engine::WindowController>(engine::plugin_names::windowManager);
+    platform.credentials = std::make_shared<KeychainCredentialStore>();
+    if (auto package = registry.get<engine::PackageInfo>(engine::plugin_names::packageInfo))
+        platform.version = [package] { return package->version(); };
+    return platform;
+}
+
+QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool hidden)
+{
+    try {
+        auto prefs = engine.registry().get<engine::Preferences>(engine::plugin_names::preferences);
+        auto opening = PrefsKeyValueStore::create(prefs);
+        auto store = co_await std::move(opening);
+        if (!running)
+            co_return;
+        running->store = std::move(store);
+        running->services = AppServices::create(*running->store, platformOf(engine.registry()));
+        AppServices &services = *running->services;
+
+        auto restoring = services.auth().restore();
+        co_await std::move(restoring);
+        if (!running)
+            co_return;
+        services.followLiveUpdates();
+        auto preparing = services.initWindow(hidden);
+        co_await std::move(preparing);
+        if (!running)
+            co_return;
+
+        // The first release check runs beside the first frames.
+        [](UpdateChecker &updates) -> QCoro::Task<void> {
+            try {
+                auto checking = updates.start();
+                co_await std::move(checking);
+            } catch (const std::exception &error) {
+                logFailure("UpdateChecker", error);
+            }
+        }(services.updates());
+        auto *app = new VelmoraApp(services, [](AppRouter &) {});
+        running->app = app;
+        engine.view()->setContent(app);
+
+    } catch (const std::exception &error) {
+        logFailure("StartUp", error);
+    }
+}
+
+} // namespace
+
+bool hiddenStart(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--hidden"), Qt::CaseSensitive);
+}
+
+int runApp(engine::Engine &engine)
+{
+    auto *running = new Running(&engine);
+    start(engine, running, hiddenStart(engine.arguments()));
+    return 0;
+}
+
+} // namespace velmora

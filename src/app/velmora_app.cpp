@@ -1,0 +1,92 @@
+#include "app/velmora_app.h"
+
+#include "app/app_services.h"
+#include "app/router.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/l10n_context.h"
+#include "core/widgets/net_image_cache.h"
+#include "l10n/app_localizations.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// The one window and its overlays read in the language's direction.
+void applyDirection(const QString &language)
+{
+    QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+// A language whose catalogue has not arrived yet shows the English one.
+std::unique_ptr<AppLocalizations> catalogueFor(const QString &language)
+{
+    return lookupAppLocalizations(AppLocalizations::isSupported(language) ? QStringView(language) : QStringView(u"en"));
+}
+
+} // namespace
+
+VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent)
+    : QWidget(parent), m_services(services)
+{
+    setObjectName(QStringLiteral("VelmoraApp"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    AppServicesScope::provide(this, services);
+    AppSettings &settings = services.settings();
+    m_theme = std::make_unique<ThemeScope>(this, settings.themeMode());
+    m_language = settings.locale();
+    m_l10n = catalogueFor(m_language);
+    L10nContext::provide(this, m_l10n.get());
+    applyDirection(m_language);
+    NetImageCacheOptions images;
+    images.apiOrigin = services.api().origin();
+    m_images = std::make_unique<NetImageCache>(images);
+    NetImageCache::provide(this, m_images.get());
+
+    if (services.windowMode().isDesktop()) {
+        m_fullscreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+        m_fullscreen->setContext(Qt::WindowShortcut);
+        QObject::connect(m_fullscreen, &QShortcut::activated, this, [this] { m_services.settings().toggleFullscreen(); });
+    }
+
+    m_router = createRouter(services);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_router->view());
+    m_settings = settings.addListener([this] { applySettings(); });
+    if (onRouter)
+        onRouter(*m_router);
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    m_settings.reset();
+    // Pages go before the scopes they read.
+    m_router.reset();
+    NetImageCache::withdraw(this, m_images.get());
+    L10nContext::withdraw(this, m_l10n.get());
+}
+
+void VelmoraApp::applySettings()
+{
+    const AppSettings &settings = m_services.settings();
+    m_theme->setMode(settings.themeMode());
+    if (settings.locale() == m_language)
+        return;
+    m_language = settings.locale();
+    auto next = catalogueFor(m_language);
+    L10nContext::withdraw(this, m_l10n.get());
+    L10nContext::provide(this, next.get());
+    std::swap(m_l10n, next);
+    applyDirection(m_language);
+    // Every view reads its texts again, the overlays on the window included; screens keep
+    // their state. A widget hands the event on to all of its children.
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(window(), &change);
+}
+
+} // namespace velmora

@@ -1,0 +1,114 @@
+#include "app/router.h"
+#include "app/velmora_app.h"
+#include "core/theme/app_motion.h"
+#include "core/theme/app_theme.h"
+#include "support/app_fixture.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+// Counts the language changes it hears.
+class Probe : public QLineEdit {
+public:
+    int languageChanges = 0;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++languageChanges;
+        QLineEdit::changeEvent(event);
+    }
+};
+
+} // namespace
+
+class TestRootView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppMotion::setEnabled(false); }
+
+    void firstScreenFollowsTheStoredSession_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("no session") << false << "/login";
+        QTest::newRow("stored session") << true << "/tasks";
+    }
+    void firstScreenFollowsTheStoredSession()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, first);
+        test::AppFixture app;
+        if (signedIn)
+            app.signIn();
+        QStringList routers;
+        VelmoraApp root(*app.services, [&](AppRouter &router) { routers << router.location(); });
+        QCOMPARE(routers, QStringList{first}); // handed over once, already past the splash
+        QCOMPARE(root.router().location(), first);
+    }
+
+    void themeAndLanguageReachEveryViewAndKeepState()
+    {
+        test::AppFixture app;
+        auto *root = new VelmoraApp(*app.services, {});
+        app.window->setCentralWidget(root);
+        app.window->show();
+        // A screen's state lives in its widgets: a typed text and a page deeper in the stack.
+        auto *probe = new Probe;
+        probe->setParent(root->router().view()->findChildren<QWidget *>().first());
+        probe->setText(QStringLiteral("typed"));
+        probe->show();
+        QPointer<Probe> kept = probe;
+
+        app.services->settings().setThemeMode(ThemeMode::dark);
+        QVERIFY(ThemeScope::of(probe)->isDark());
+        QCOMPARE(probe->palette().color(QPalette::Window), AppTheme::dark().colors.background);
+
+        app.services->settings().setLocale(QStringLiteral("ar"));
+        QCOMPARE(probe->languageChanges, 1);
+        QCOMPARE(probe->layoutDirection(), Qt::RightToLeft);
+        app.services->settings().setLocale(QStringLiteral("en"));
+        QCOMPARE(probe->languageChanges, 2);
+        QCOMPARE(probe->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(kept);
+        QCOMPARE(probe->text(), QStringLiteral("typed"));
+        QCOMPARE(root->router().location(), QStringLiteral("/login"));
+    }
+
+    void f11TogglesFullScreen()
+    {
+        test::AppFixture app;
+        auto *root = new VelmoraApp(*app.services, {});
+        app.window->setCentralWidget(root);
+        app.window->show();
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+        QVERIFY(!app.services->settings().fullscreen());
+        QTest::keyClick(app.window.get(), Qt::Key_F11);
+        QVERIFY(app.services->settings().fullscreen());
+        QTest::keyClick(app.window.get(), Qt::Key_F11);
+        QVERIFY(!app.services->settings().fullscreen());
+    }
+
+    void disposingTheRootDisposesTheRouter()
+    {
+        test::AppFixture app;
+        auto root = std::make_unique<VelmoraApp>(*app.services, nullptr);
+        QPointer<QWidget> view = root->router().view();
+        QVERIFY(view);
+        root.reset();
+        QVERIFY(!view);
+        // The session no longer reaches a router that is gone.
+        app.signIn();
+    }
+};
+
+QTEST_MAIN(TestRootView)
+#include "test_root_view.moc"
