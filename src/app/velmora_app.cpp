@@ -1,6 +1,7 @@
 #include "app/velmora_app.h"
 
 #include "app/app_services.h"
+#include "app/first_frame_probe.h"
 #include "app/router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/l10n_context.h"
@@ -57,6 +58,7 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router->view());
+    watchFirstFrame(m_router->view());
     m_settings = settings.addListener([this] { applySettings(); });
     if (onRouter)
         onRouter(*m_router);
