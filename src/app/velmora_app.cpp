@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -17,9 +18,10 @@ namespace velmora {
 
 namespace {
 
-// The one window and its overlays read in the language's direction.
-void applyDirection(const QString &language)
+// The toolkit's own texts and the one window with its overlays follow the language.
+void applyLanguage(const QString &language)
 {
+    QLocale::setDefault(QLocale(language));
     QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
@@ -42,7 +44,7 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
     m_language = settings.locale();
     m_l10n = catalogueFor(m_language);
     L10nContext::provide(this, m_l10n.get());
-    applyDirection(m_language);
+    applyLanguage(m_language);
     NetImageCacheOptions images;
     images.apiOrigin = services.api().origin();
     m_images = std::make_unique<NetImageCache>(images);
@@ -84,7 +86,7 @@ void VelmoraApp::applySettings()
     L10nContext::withdraw(this, m_l10n.get());
     L10nContext::provide(this, next.get());
     std::swap(m_l10n, next);
-    applyDirection(m_language);
+    applyLanguage(m_language);
     // Every view reads its texts again, the overlays on the window included; screens keep
     // their state. A widget hands the event on to all of its children.
     QEvent change(QEvent::LanguageChange);
