@@ -50,6 +50,8 @@ public:
     WindowMode &windowMode() { return *m_windowMode; }
     UpdateChecker &updates() { return *m_updates; }
     LiveClient &live();
+    // The platform's one-shot timer (the event loop's unless handed in); views that poll take it too.
+    const velmora::StartTimer &startTimer() const { return m_platform.startTimer; }
     // Set once by the start-up; the container only holds it.
     DesktopIntegration *desktop = nullptr;
 
