@@ -7,6 +7,7 @@
 #include "core/layout/widget_scope.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/l10n_context.h"
 #include "core/widgets/modal.h"
 #include "core/widgets/navigator.h"
@@ -92,6 +93,13 @@ inline QString snapshotPath(const QString &name)
     QDir dir(QStringLiteral(VELMORA_BUILD_DIR "/snapshots"));
     dir.mkpath(QStringLiteral("."));
     return dir.filePath(name);
+}
+
+// The confirmation dialog on top; null when none is open.
+inline ConfirmDialog *openConfirm()
+{
+    ModalOverlay *top = ModalOverlay::top();
+    return top ? top->findChild<ConfirmDialog *>() : nullptr;
 }
 
 inline void closeOverlays()

@@ -46,12 +46,6 @@ int gapBetween(const QWidget *first, const QWidget *second)
     return second->geometry().left() - first->geometry().right() - 1;
 }
 
-ConfirmDialog *openConfirm()
-{
-    ModalOverlay *top = ModalOverlay::top();
-    return top ? top->findChild<ConfirmDialog *>() : nullptr;
-}
-
 // A system whose own palette is dark, for as long as it lives.
 struct DarkSystem {
     DarkSystem() : saved(QGuiApplication::palette())
@@ -407,26 +401,26 @@ private slots:
         auto *tools = page.add(new TopBarTools(false));
         tools->profileButton()->openMenu();
         QTest::mouseClick(page.menu()->item(QStringLiteral("logout")), Qt::LeftButton);
-        ConfirmDialog *confirm = openConfirm();
+        ConfirmDialog *confirm = test::openConfirm();
         QVERIFY(confirm);
         QCOMPARE(confirm->confirmButton()->label(), QStringLiteral("Log out"));
         QCOMPARE(confirm->cancelButton()->label(), QStringLiteral("Cancel"));
         QCOMPARE(confirm->confirmButton()->variant(), AppButtonVariant::primary);
         QVERIFY(confirm->cancelButton()->activate());
-        QTRY_VERIFY(!openConfirm());
+        QTRY_VERIFY(!test::openConfirm());
         QCOMPARE(page.services().auth().status(), AuthStatus::signedIn);
 
         // Escape leaves the session too.
         tools->profileButton()->openMenu();
         QTest::mouseClick(page.menu()->item(QStringLiteral("logout")), Qt::LeftButton);
-        QVERIFY(openConfirm());
+        QVERIFY(test::openConfirm());
         ModalOverlay::top()->dismiss();
-        QTRY_VERIFY(!openConfirm());
+        QTRY_VERIFY(!test::openConfirm());
         QCOMPARE(page.services().auth().status(), AuthStatus::signedIn);
 
         tools->profileButton()->openMenu();
         QTest::mouseClick(page.menu()->item(QStringLiteral("logout")), Qt::LeftButton);
-        QVERIFY(openConfirm()->confirmButton()->activate());
+        QVERIFY(test::openConfirm()->confirmButton()->activate());
         QTRY_COMPARE(page.services().auth().status(), AuthStatus::signedOut);
         QVERIFY(!page.services().auth().account());
         QTRY_COMPARE(tools->profileButton()->label(), QString());
