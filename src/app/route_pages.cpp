@@ -1,5 +1,6 @@
 #include "app/router.h"
 
+#include "app/shell/splash_screen.h"
 #include "core/widgets/l10n_context.h"
 #include "l10n/app_localizations.h"
 
@@ -54,7 +55,7 @@ QWidget *buildPage(const RouteMatch &match)
 {
     switch (match.screen) {
     case RouteScreen::splash:
-        return new QWidget;
+        return new SplashScreen;
     case RouteScreen::login:
         return titlePage(&AppLocalizations::loginWelcome);
     case RouteScreen::signup:

@@ -259,6 +259,14 @@ private slots:
         save(page.app.window.get(), QStringLiteral("frame-splash.png"));
     }
 
+    void splashIsThePageOfTheRoot()
+    {
+        const std::optional<RouteMatch> match = matchRoute(QStringLiteral("/"));
+        QVERIFY(match);
+        std::unique_ptr<QWidget> page(RoutePages::standard().page(*match));
+        QVERIFY(qobject_cast<SplashScreen *>(page.get()));
+    }
+
     // Update banner
 
     void bannerFollowsTheOffer()
