@@ -2,6 +2,9 @@
 
 #include "app/shell/splash_screen.h"
 #include "core/widgets/l10n_context.h"
+#include "features/auth/presentation/forgot_screen.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/signup_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -57,11 +60,11 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::splash:
         return new SplashScreen;
     case RouteScreen::login:
-        return titlePage(&AppLocalizations::loginWelcome);
+        return new LoginScreen;
     case RouteScreen::signup:
-        return titlePage(&AppLocalizations::signupTitle);
+        return new SignupScreen;
     case RouteScreen::forgot:
-        return titlePage(&AppLocalizations::resetTitle);
+        return new ForgotScreen;
     case RouteScreen::settings:
         return titlePage(&AppLocalizations::navSettings);
     case RouteScreen::security:

@@ -28,12 +28,10 @@ std::vector<AccountRecord> demoAccounts()
     tom.verified = true;
     AccountRecord aiko = account(3, "+819012345678", "Aiko", "Sato", "en");
     aiko.telegram = true;
-    return {dilnoza,
-            tom,
-            aiko,
-            account(4, "", "Lena", "Weber", "de"),
-            account(5, "", "Omar", "Haddad", "ar"),
-            account(6, "", "", "", "ko")};
+    AccountRecord jpark = account(6, "", "", "", "ko");
+    jpark.telegram = true;
+    jpark.totp = true;
+    return {dilnoza, tom, aiko, account(4, "", "Lena", "Weber", "de"), account(5, "", "Omar", "Haddad", "ar"), jpark};
 }
 
 } // namespace velmora::standin

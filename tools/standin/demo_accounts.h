@@ -6,7 +6,8 @@
 //   dilnoza  password only
 //   tmercer  password, then the authenticator code
 //   aiko.s   password, then the code "sent" to Telegram
-//   lena_w, omar, jpark  password only
+//   jpark    password, then either of the two codes
+//   lena_w, omar  password only
 
 #include <string>
 #include <vector>

@@ -1,0 +1,151 @@
+#pragma once
+
+// A signed-out program against the in-process stand-in: the services, a themed window with the
+// catalogue, the services scope and a recording navigator, and one sign-in page in it.
+#include "app/app_services.h"
+#include "core/theme/app_motion.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/l10n_context.h"
+#include "core/widgets/toast.h"
+#include "features/auth/memory_credential_store.h"
+#include "l10n/app_localizations.h"
+#include "preferences_plugin.h"
+#include "standin/standin_server.h"
+#include "support/coro.h"
+#include "support/fake_navigator.h"
+#include "support/manual_clock.h"
+#include "window_manager_plugin.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string>
+
+namespace velmora::test {
+
+class AuthScreenFixture {
+public:
+    AuthScreenFixture()
+    {
+        AppMotion::setEnabled(false);
+        server = std::make_unique<standin::StandinServer>();
+        server->start();
+        prefs = std::make_shared<plugins::PreferencesPlugin>(dir.filePath("p.ini"));
+        store = await(PrefsKeyValueStore::create(prefs));
+        hostWindow = std::make_unique<QMainWindow>();
+        AppServices::Platform platform;
+        platform.window = std::make_shared<plugins::WindowManagerPlugin>(hostWindow.get(), [] {});
+        platform.credentials = std::make_shared<MemoryCredentialStore>();
+        platform.version = [] { return QStringLiteral("1.0.0"); };
+        platform.apiOrigin = QString::fromStdString(server->origin());
+        platform.webOrigin = QUrl(QString::fromStdString(server->origin()));
+        platform.systemLanguages = {"en"};
+        platform.startTimer = timers.starter();
+        services = AppServices::create(*store, std::move(platform));
+        await(services->auth().restore());
+
+        root = std::make_unique<QWidget>();
+        theme = std::make_unique<ThemeScope>(root.get(), ThemeMode::light);
+        l10n = lookupAppLocalizations(u"en");
+        L10nContext::provide(root.get(), l10n.get());
+        AppServicesScope::provide(root.get(), *services);
+        Navigator::provide(root.get(), &navigator);
+        layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root->resize(480, 900);
+    }
+
+    ~AuthScreenFixture()
+    {
+        L10nContext::withdraw(root.get(), l10n.get());
+        Navigator::withdraw(root.get(), &navigator);
+        theme.reset();
+        root.reset();
+        services.reset();
+        hostWindow.reset();
+        server.reset();
+    }
+
+    // Places the page in the window and shows it, active.
+    template <typename Screen> Screen *open()
+    {
+        auto *screen = new Screen;
+        layout->addWidget(screen);
+        root->show();
+        root->activateWindow();
+        if (!QTest::qWaitForWindowActive(root.get()))
+            qWarning("the test window did not become active");
+        QApplication::processEvents();
+        return screen;
+    }
+
+    AuthStatus status() const { return services->auth().status(); }
+
+    size_t sent(const std::string &path) const { return server->requestCount("POST", path); }
+    // The body of the last request to path, decoded.
+    standin::Json lastBody(const std::string &path) const
+    {
+        const auto request = server->lastRequest("POST", path);
+        if (!request)
+            return standin::Json();
+        return standin::Json::parse((*request)["body"].get<std::string>());
+    }
+    QString lastText(const std::string &path, const char *key) const
+    {
+        const standin::Json body = lastBody(path);
+        return body.contains(key) ? QString::fromStdString(body[key].get<std::string>()) : QString();
+    }
+    // Holds the answers to path back for a while, so that a second press lands while the first runs.
+    void slowDown(const std::string &path, int times = 0)
+    {
+        standin::Fault fault;
+        fault.method = "POST";
+        fault.path = path;
+        fault.headDelay = std::chrono::milliseconds(300);
+        fault.times = times;
+        server->addFault(fault);
+    }
+    // Answers path with this status and body once.
+    void failWith(const std::string &path, int status, std::string body)
+    {
+        standin::Fault fault;
+        fault.method = "POST";
+        fault.path = path;
+        fault.status = status;
+        fault.body = std::move(body);
+        server->addFault(fault);
+    }
+
+    QString toast() const
+    {
+        Toast *t = currentToast(root.get());
+        return t ? t->message() : QString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<standin::StandinServer> server;
+    std::shared_ptr<plugins::PreferencesPlugin> prefs;
+    std::unique_ptr<PrefsKeyValueStore> store;
+    ManualClock timers;
+    std::unique_ptr<QMainWindow> hostWindow;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<ThemeScope> theme;
+    std::unique_ptr<AppLocalizations> l10n;
+    FakeNavigator navigator;
+    QVBoxLayout *layout = nullptr;
+};
+
+// Types text into a field as the user would, replacing what it held.
+inline void typeInto(QWidget *input, const QString &text)
+{
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+}
+
+} // namespace velmora::test
