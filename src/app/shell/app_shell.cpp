@@ -4,6 +4,8 @@
 #include "app/router.h"
 #include "app/shell/app_shell_tab_bar.h"
 #include "app/shell/app_shell_top_nav.h"
+#include "app/shell/shell_scope.h"
+#include "app/shell/update_banner.h"
 #include "app/shell/window_caption.h"
 #include "core/debug_log.h"
 #include "core/layout/screen_size.h"
@@ -34,15 +36,15 @@ AppShell::AppShell(ShellNavigation &navigationShell, QWidget *parent)
 
     const auto open = [this](int branch) { _open(branch); };
     m_topNav = new app_shell::TopNav(open);
+    // The banner sits in a holder that the shell moves and hides; the banner shows or hides itself by its offer.
     m_banner = new QWidget;
     m_banner->setObjectName(QStringLiteral("AppShellBanner"));
     auto *bannerLayout = new QVBoxLayout(m_banner);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
-    m_body = new QWidget;
+    bannerLayout->addWidget(new UpdateBanner);
+    // Pages inside know that the top navigation already carries the tools.
+    m_body = new ShellScope(m_navigation.branches());
     m_body->setObjectName(QStringLiteral("AppShellBody"));
-    auto *bodyLayout = new QVBoxLayout(m_body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_navigation.branches());
     m_tabBar = new app_shell::TabBar(open);
 
     layout->addWidget(m_topNav);

@@ -2,6 +2,11 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/app_shell_tab_bar.h"
 #include "app/shell/app_shell_top_nav.h"
+#include "app/shell/shell_scope.h"
+#include "app/shell/top_bar_tools.h"
+#include "app/shell/update_banner.h"
+#include "core/layout/tap_area.h"
+#include "core/layout/toolbar_density.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/brand_logo.h"
@@ -213,6 +218,27 @@ private slots:
         QCOMPARE(m_window->navigator.pushed, QStringList{QStringLiteral("/ports/new")});
     }
 
+    // The update banner sits below the top navigation on wide windows and above the tab bar on
+    // compact ones; the body is marked as lying inside the shell.
+    void bannerAndBody()
+    {
+        open(QStringLiteral("lena_w"), 1100);
+        QVERIFY(ShellScope::contains(m_navigation->stack->widget(ShellBranch::ports)));
+        QVERIFY(!ShellScope::contains(m_shell->topNav()));
+        auto *banner = m_shell->findChild<UpdateBanner *>();
+        QVERIFY(banner);
+        QVERIFY(await(services().updates().check()));
+        QTRY_VERIFY(banner->isVisible());
+        const auto top = [](QWidget *w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };
+        QCOMPARE(top(banner), m_shell->topNav()->height());
+        QCOMPARE(top(m_shell->body()), top(banner) + banner->height());
+
+        m_window->root.resize(500, 700);
+        QTRY_VERIFY(m_shell->tabBar()->isVisible());
+        QTRY_COMPARE(top(banner) + banner->height(), top(m_shell->tabBar()));
+        QCOMPARE(top(m_shell->body()), 0);
+    }
+
     void compactSwitchFollowsResize()
     {
         open(QStringLiteral("dilnoza"), 600);
@@ -276,6 +302,28 @@ private slots:
         m_window->root.resize(lo + outside + 40, 700);
         QTRY_VERIFY(nav->labelsShown());
         QVERIFY(nav->logo()->showsName());
+        QTRY_VERIFY(nav->logo()->isVisible());
+    }
+
+    // In full screen the bar is dense: smaller tabs in 44-high hit areas, a smaller logo, and the
+    // tools in a 30-high toolbar.
+    void fullScreenMakesTheBarDense()
+    {
+        open(QStringLiteral("lena_w"), 1100);
+        app_shell::TopNav *nav = m_shell->topNav();
+        QVERIFY(!nav->dense());
+        QCOMPARE(nav->tabs().first()->height(), 36);
+        await(services().windowMode().init(false, false, *m_app->store));
+        await(services().windowMode().setFullscreen(true));
+        QTRY_VERIFY(nav->dense());
+        QTRY_COMPARE(nav->tabs().first()->height(), 30);
+        QVERIFY(qobject_cast<TapArea *>(nav->tabs().first()->parentWidget()));
+        QCOMPARE(nav->logo()->logoSize(), 22.0);
+        QVERIFY(ToolbarDensity::of(nav->findChild<TopBarTools *>()));
+        await(services().windowMode().setFullscreen(false));
+        QTRY_VERIFY(!nav->dense());
+        QCOMPARE(nav->logo()->logoSize(), 24.0);
+        QVERIFY(!ToolbarDensity::of(nav->findChild<TopBarTools *>()));
     }
 
     // lena is a plain member of the one open port she is in; making her its admin offers the
