@@ -8,6 +8,8 @@ void addRoutes(StandinServer &server)
     addTaskRoutes(server);
     addDocumentRoutes(server);
     addShellRoutes(server);
+    addNotificationRoutes(server);
+    addMessageRoutes(server);
 }
 
 } // namespace velmora::standin

@@ -11,6 +11,8 @@ void addAuthRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);
 void addShellRoutes(StandinServer &server);
+void addNotificationRoutes(StandinServer &server);
+void addMessageRoutes(StandinServer &server);
 
 void addRoutes(StandinServer &server);
 

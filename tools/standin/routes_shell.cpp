@@ -18,7 +18,10 @@ void addShellRoutes(StandinServer &server)
         call.json(200, {{"ports", ports}});
     });
     server.route("GET", "/notifications/unread-count/", Access::signedIn, [](Call &call) {
-        call.json(200, {{"unread", call.userId == 1 ? 3 : 0}});
+        long long unread = 0;
+        for (const Json &n : call.state.notifications)
+            unread += n["recipient"] == call.userId && !n["is_read"].get<bool>();
+        call.json(200, {{"unread", unread}});
     });
     server.route("GET", "/releases/desktop.json", Access::open, [](Call &call) {
         call.json(200, {{"release",

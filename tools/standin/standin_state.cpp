@@ -1,5 +1,7 @@
 #include "standin/standin_state.h"
 
+#include "standin/inbox_demo.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -262,6 +264,7 @@ void State::loadDemo()
                              {"created_at", isoTime(86400 * (id - 499))},
                              {"uploaded_by", person(uploader)}});
     }
+    loadInboxDemo(*this);
 }
 
 } // namespace velmora::standin

@@ -26,6 +26,8 @@ struct State {
     std::vector<Json> tasks;     // as the task endpoints send them
     std::vector<Json> documents; // as the document endpoints send them
     std::map<long long, std::string> documentContent; // document id → bytes
+    std::vector<Json> notifications; // as the service sends them, plus "recipient" (the user id)
+    std::vector<Json> messages;      // chat messages as the service sends them, oldest first
 
     std::map<std::string, int> accessTokens;  // token → user id
     std::map<std::string, int> refreshTokens; // token → user id

@@ -19,4 +19,11 @@ QCoro::Task<QMap<qint64, qint64>> MessagesApi::unread()
     co_return counts;
 }
 
+QCoro::Task<Message> MessagesApi::message(qint64 id)
+{
+    const QString path = QStringLiteral("/ports/messages/%1/").arg(id);
+    const Json answer = co_await m_api->get(path);
+    co_return Message::fromJson(JsonRead::asObject(answer));
+}
+
 } // namespace velmora

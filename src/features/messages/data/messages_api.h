@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/api_client.h"
+#include "features/messages/data/message.h"
 #include "features/tasks/data/tasks_api.h"
 
 #include <QMap>
@@ -14,6 +15,10 @@ public:
 
     // Unread messages per port id.
     QCoro::Task<QMap<qint64, qint64>> unread();
+    // One message by its id.
+    QCoro::Task<Message> message(qint64 id);
+
+    TasksApi &tasks() { return m_tasks; }
 
 private:
     ApiClient *m_api;

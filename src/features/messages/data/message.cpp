@@ -1,0 +1,73 @@
+#include "features/messages/data/message.h"
+
+namespace velmora {
+
+namespace {
+
+template <typename T> QList<T> listOf(const Json *mentions, std::string_view key)
+{
+    QList<T> out;
+    if (!mentions)
+        return out;
+    for (const Json *item : JsonRead::objects(*mentions, key))
+        out.push_back(T::fromJson(*item));
+    return out;
+}
+
+} // namespace
+
+MentionedTask MentionedTask::fromJson(const Json &object)
+{
+    return {JsonRead::integer(object, "id"), JsonRead::string(object, "key"), JsonRead::string(object, "title")};
+}
+
+MentionedDocument MentionedDocument::fromJson(const Json &object)
+{
+    MentionedDocument d;
+    d.id = JsonRead::integer(object, "id");
+    d.key = JsonRead::string(object, "key");
+    d.name = JsonRead::string(object, "name");
+    d.kind = JsonRead::string(object, "kind");
+    d.size = JsonRead::integer(object, "size");
+    d.extension = JsonRead::string(object, "extension");
+    return d;
+}
+
+Message Message::fromJson(const Json &object)
+{
+    Message m;
+    m.id = JsonRead::integer(object, "id");
+    m.port = JsonRead::integer(object, "port");
+    m.kind = JsonRead::string(object, "kind") == QLatin1String("event") ? MessageKind::event : MessageKind::message;
+    m.content = JsonRead::string(object, "content");
+    const auto created = JsonRead::date(object, "created_at");
+    m.createdAt = created.value_or(QDateTime::currentDateTime());
+    m.updatedAt = JsonRead::date(object, "updated_at").value_or(m.createdAt);
+    if (const Json *user = JsonRead::object(object, "user"))
+        m.user = Person::fromJson(*user);
+    m.imageUrl = JsonRead::stringOrNull(object, "image_url");
+    m.imageWidth = JsonRead::integerOrNull(object, "image_width");
+    m.imageHeight = JsonRead::integerOrNull(object, "image_height");
+    const Json *mentions = JsonRead::object(object, "mentions");
+    m.mentionedUsers = listOf<Person>(mentions, "users");
+    m.mentionedTasks = listOf<MentionedTask>(mentions, "tasks");
+    m.mentionedDocuments = listOf<MentionedDocument>(mentions, "documents");
+    m.deletedAt = JsonRead::date(object, "deleted_at");
+    m.deleteUntil = JsonRead::date(object, "delete_until");
+    return m;
+}
+
+bool Message::edited() const
+{
+    if (kind == MessageKind::event)
+        return false;
+    // Whole seconds, truncated toward zero.
+    return createdAt.msecsTo(updatedAt) / 1000 > 2;
+}
+
+bool Message::canDelete(qint64 me, const QDateTime &now) const
+{
+    return user && user->id == me && !deletedAt && deleteUntil && now < *deleteUntil;
+}
+
+} // namespace velmora

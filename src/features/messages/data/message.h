@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/network/json_read.h"
+#include "features/tasks/data/person.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// A plain message is shown as a bubble; an event as a centred line.
+enum class MessageKind { message, event };
+
+// A task mentioned in a message.
+struct MentionedTask {
+    qint64 id = 0;
+    QString key;
+    QString title;
+
+    static MentionedTask fromJson(const Json &object);
+    bool operator==(const MentionedTask &) const = default;
+};
+
+// A port document mentioned in a message.
+struct MentionedDocument {
+    qint64 id = 0;
+    QString key;
+    QString name;
+    QString kind; // "image", "sheet", "pdf" or another text
+    qint64 size = 0; // bytes
+    QString extension; // without the point
+
+    static MentionedDocument fromJson(const Json &object);
+    bool isImage() const { return kind == QLatin1String("image"); }
+    bool operator==(const MentionedDocument &) const = default;
+};
+
+// One chat message, as the service sends it.
+struct Message {
+    qint64 id = 0;
+    qint64 port = 0;
+    MessageKind kind = MessageKind::message;
+    QString content; // the stored text, mentions in their syntax; "" for an image alone
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<Person> user; // none once the author no longer exists
+    std::optional<QString> imageUrl; // a path below the API origin or a full address
+    std::optional<qint64> imageWidth;
+    std::optional<qint64> imageHeight;
+    QList<Person> mentionedUsers;
+    QList<MentionedTask> mentionedTasks;
+    QList<MentionedDocument> mentionedDocuments;
+    std::optional<QDateTime> deletedAt;
+    std::optional<QDateTime> deleteUntil;
+
+    // Dates are lenient (anything unreadable is none); every other value of the wrong kind is a JsonTypeError.
+    static Message fromJson(const Json &object);
+
+    // Changed more than 2 whole seconds after it was written; events are never edited.
+    bool edited() const;
+    // Only the author may delete, and only until deleteUntil.
+    bool canDelete(qint64 me, const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
+
+    bool operator==(const Message &) const = default;
+};
+
+} // namespace velmora

@@ -1,0 +1,52 @@
+// The user's notifications: the list newest first (paged by "before"), and read marks.
+#include "standin/routes.h"
+#include "standin/standin_server.h"
+
+namespace velmora::standin {
+
+namespace {
+
+// What the user sees of a stored notification.
+Json view(const Json &stored)
+{
+    Json out = stored;
+    out.erase("recipient");
+    return out;
+}
+
+} // namespace
+
+void addNotificationRoutes(StandinServer &server)
+{
+    server.route("GET", "/notifications/", Access::signedIn, [](Call &call) {
+        const bool unreadOnly = call.query("unread") == "true";
+        const long long before = call.hasQuery("before") ? std::atoll(call.query("before").c_str()) : 0;
+        std::vector<Json> list;
+        bool after = before == 0;
+        const auto &all = call.state.notifications;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if ((*it)["recipient"] != call.userId)
+                continue;
+            if (!after) {
+                after = (*it)["id"] == before;
+                continue;
+            }
+            if (!unreadOnly || !(*it)["is_read"].get<bool>())
+                list.push_back(view(*it));
+        }
+        call.page(list);
+    });
+    server.route("POST", R"(/notifications/(\d+)/read/)", Access::signedIn, [](Call &call) {
+        const long long id = call.matchId(1);
+        for (Json &n : call.state.notifications) {
+            if (n["id"] == id && n["recipient"] == call.userId) {
+                n["is_read"] = true;
+                call.noContent();
+                return;
+            }
+        }
+        throw HttpError{404, {{"detail", "No Notification matches the given query."}}};
+    });
+}
+
+} // namespace velmora::standin
