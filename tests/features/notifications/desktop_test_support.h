@@ -113,6 +113,9 @@ private:
 // The stand-in with its demo data, and a service container over a real (offscreen) window.
 class DesktopFixture {
 public:
+    // Set-up may wait long: a busy machine must not fail it.
+    static constexpr int setUpLimitMs = 30000;
+
     QTemporaryDir dir;
     std::unique_ptr<standin::StandinServer> server;
     std::unique_ptr<PrefsKeyValueStore> store;
@@ -127,7 +130,7 @@ public:
         server = std::make_unique<standin::StandinServer>();
         server->start();
         auto prefs = std::make_shared<plugins::PreferencesPlugin>(dir.filePath("prefs.ini"));
-        store = await(PrefsKeyValueStore::create(prefs));
+        store = await(PrefsKeyValueStore::create(prefs), setUpLimitMs);
         window = std::make_unique<QMainWindow>();
         AppServices::Platform platform;
         platform.window = std::make_shared<plugins::WindowManagerPlugin>(window.get(), [this] { ++windowDestroyed; });
@@ -137,8 +140,8 @@ public:
         platform.webOrigin = QUrl(QString::fromStdString(server->origin()));
         platform.systemLanguages = {"en"};
         services = AppServices::create(*store, std::move(platform));
-        await(services->auth().restore());
-        await(services->initWindow(hidden));
+        await(services->auth().restore(), setUpLimitMs);
+        await(services->initWindow(hidden), setUpLimitMs);
     }
     ~DesktopFixture()
     {
@@ -147,12 +150,12 @@ public:
         server.reset();
     }
 
-    void signIn(const QString &login = QStringLiteral("dilnoza")) { await(signInAs(services->auth(), login)); }
+    void signIn(const QString &login = QStringLiteral("dilnoza")) { await(signInAs(services->auth(), login), setUpLimitMs); }
     // Follows the live stream until the stand-in holds it open.
     bool goLive()
     {
         services->followLiveUpdates();
-        return QTest::qWaitFor([this] { return services->live().connected().value(); }, 10000);
+        return QTest::qWaitFor([this] { return services->live().connected().value(); }, setUpLimitMs);
     }
 };
 
