@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("dashboard") << "/dashboard" << OptText("/tasks");
         QTest::newRow("tasks") << "/tasks/44/edit" << OptText("/tasks");
         QTest::newRow("notifications") << " /notifications " << OptText("/notifications");
+        QTest::newRow("a space in the query is taken") << "/ports/k3x9?note=a b" << OptText("/ports/k3x9?note=a%20b");
         QTest::newRow("case matters") << "/Tasks" << OptText();
         QTest::newRow("unknown") << "/help" << OptText();
         QTest::newRow("root") << "/" << OptText();

@@ -61,7 +61,7 @@ std::optional<QString> portRoute(const QStringList &segments, Params params)
 
 std::optional<QString> routeForNotificationUrl(const QString &text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
     if (!url.isValid())
         return std::nullopt;
     QStringList segments;
