@@ -1,5 +1,6 @@
 #include "app/router.h"
 
+#include "app/shell/app_shell.h"
 #include "app/shell/splash_screen.h"
 #include "core/widgets/l10n_context.h"
 #include "features/auth/presentation/forgot_screen.h"
@@ -92,11 +93,7 @@ QWidget *buildPage(const RouteMatch &match)
 
 QWidget *buildShell(ShellNavigation &navigation)
 {
-    auto *shell = new QWidget;
-    auto *layout = new QVBoxLayout(shell);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(navigation.branches());
-    return shell;
+    return new AppShell(navigation);
 }
 
 } // namespace

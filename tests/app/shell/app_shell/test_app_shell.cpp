@@ -549,9 +549,8 @@ private slots:
     {
         m_app->signIn(QStringLiteral("dilnoza"));
         m_window = std::make_unique<ShellWindow>(services());
-        RoutePages pages = RoutePages::standard();
-        pages.shell = [](ShellNavigation &navigation) -> QWidget * { return new AppShell(navigation); };
-        AppRouter router(services(), pages);
+        const auto owned = createRouter(services());
+        AppRouter &router = *owned;
         m_window->layout->addWidget(router.view());
         m_window->show(1100);
         QCOMPARE(router.location(), QStringLiteral("/tasks"));
