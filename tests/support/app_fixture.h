@@ -43,6 +43,7 @@ struct AppFixture {
     }
     ~AppFixture()
     {
+        credentials->settle();
         window.reset();
         services.reset();
         server.reset();

@@ -3,6 +3,7 @@
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_paint.h"
+#include "core/widgets/overlay_host.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,20 +74,6 @@ private:
     double m_height;
 };
 
-// The highest widget above from that still has the theme: the root of the view tree, which
-// holds every scope the menu's rows read.
-QWidget *viewRootOf(QWidget *from)
-{
-    QWidget *root = from->window();
-    for (QWidget *w = from; w; w = w->parentWidget()) {
-        if (ThemeScope::of(w))
-            root = w;
-        else
-            break;
-    }
-    return root;
-}
-
 QList<AnchoredMenu *> &openMenus()
 {
     static QList<AnchoredMenu *> menus;
@@ -149,7 +136,7 @@ AnchoredMenu *AnchoredMenu::open(QWidget *anchor, QList<MenuEntry> entries, Pick
     // One menu at a time over a window.
     if (AnchoredMenu *other = openOver(anchor))
         other->dismiss();
-    return new AnchoredMenu(viewRootOf(anchor), anchor, std::move(entries), std::move(onPick), gap);
+    return new AnchoredMenu(overlayHost(anchor), anchor, std::move(entries), std::move(onPick), gap);
 }
 
 AnchoredMenu *AnchoredMenu::openOver(const QWidget *widget)

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
+#include "core/widgets/overlay_host.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -197,8 +198,8 @@ ModalPresentation presentationFor(double windowWidth)
 }
 
 ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSize size, Done done)
-    : QWidget(opener->window()), m_opener(opener), m_previousFocus(QApplication::focusWidget()), m_size(size),
-      m_presentation(presentationFor(opener->window()->width())), m_done(std::move(done)),
+    : QWidget(overlayHost(opener)), m_opener(opener), m_previousFocus(QApplication::focusWidget()), m_size(size),
+      m_presentation(presentationFor(overlayHost(opener)->width())), m_done(std::move(done)),
       m_progress(this, AppMotion::transition, 0, QEasingCurve::OutCubic)
 {
     // The scrim is fixed when the modal opens: a lighter one over another modal.

@@ -5,6 +5,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/modal.h"
+#include "core/widgets/overlay_host.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -244,12 +245,15 @@ void Toast::paintEvent(QPaintEvent *)
 
 void showToast(QWidget *context, const QString &message, ToastTone tone)
 {
-    ToastMessenger::of(context->window(), true)->show(message, tone);
+    ToastMessenger::of(overlayHost(context), true)->show(message, tone);
 }
 
 Toast *currentToast(const QWidget *context)
 {
-    ToastMessenger *m = ToastMessenger::of(const_cast<QWidget *>(context)->window(), false);
+    ToastMessenger *m = ToastMessenger::of(overlayHost(context), false);
+    // Asked from above the view tree (the window): the one messenger inside it.
+    if (!m)
+        m = context->window()->findChild<ToastMessenger *>(QStringLiteral("velmoraToastMessenger"));
     return m ? m->current() : nullptr;
 }
 

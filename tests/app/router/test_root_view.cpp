@@ -2,9 +2,13 @@
 #include "app/velmora_app.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal.h"
+#include "core/widgets/toast.h"
 #include "support/app_fixture.h"
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QtTest>
 
@@ -95,6 +99,29 @@ private slots:
         QVERIFY(app.services->settings().fullscreen());
         QTest::keyClick(app.window.get(), Qt::Key_F11);
         QVERIFY(!app.services->settings().fullscreen());
+    }
+
+    // The host puts the root view inside its own view; overlays still find every scope.
+    void overlaysOpenInsideTheRootView()
+    {
+        test::AppFixture app;
+        auto *hostView = new QWidget;
+        auto *layout = new QVBoxLayout(hostView);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *root = new VelmoraApp(*app.services, {});
+        layout->addWidget(root);
+        app.window->setCentralWidget(hostView);
+        app.window->show();
+        QWidget *page = root->router().view()->findChildren<QWidget *>().first();
+
+        auto asking = showConfirm(page, QStringLiteral("Title"), QStringLiteral("Message"), QStringLiteral("OK"),
+                                  QStringLiteral("Cancel"));
+        QTRY_VERIFY(root->findChild<ModalOverlay *>());
+        QCOMPARE(root->findChild<ModalOverlay *>()->parentWidget(), root);
+        QCOMPARE(root->findChild<ModalOverlay *>()->geometry(), root->rect());
+        showToast(page, QStringLiteral("Saved"), ToastTone::success);
+        QTest::keyClick(root->findChild<ModalOverlay *>(), Qt::Key_Escape);
+        QVERIFY(!test::await(std::move(asking)));
     }
 
     void disposingTheRootDisposesTheRouter()
