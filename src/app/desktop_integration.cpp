@@ -107,7 +107,7 @@ QCoro::Task<void> DesktopIntegration::start(Navigator &router, bool hidden)
     m_listeners.push_back(m_services.settings().addListener(follow));
 
     const std::weak_ptr<bool> alive = m_alive;
-    const SystemTray::OpenAction open = [this](const std::optional<QString> &) { _show(); };
+    const SystemTray::OpenAction open = [this](const std::optional<QString> &token) { _show(token); };
     const SystemTray::QuitAction quitAction = [this] { auto quitting = logged(quit()); };
     co_await m_tray->start(open, quitAction);
     if (alive.expired())
@@ -127,9 +127,9 @@ QCoro::Task<void> DesktopIntegration::start(Navigator &router, bool hidden)
     co_await _alerts().start();
 }
 
-void DesktopIntegration::_show()
+void DesktopIntegration::_show(std::optional<QString> token)
 {
-    auto showing = logged(m_services.windowMode().show());
+    auto showing = logged(m_services.windowMode().show(std::move(token)));
 }
 
 QCoro::Task<void> DesktopIntegration::_updateTray()

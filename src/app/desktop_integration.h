@@ -60,7 +60,7 @@ private:
     QCoro::Task<void> _updateTray();
     QCoro::Task<void> _removeAll();
     DesktopAlerts &_alerts();
-    void _show();
+    void _show(std::optional<QString> token = std::nullopt);
 
     AppServices &m_services;
     std::unique_ptr<SystemTray> m_tray;
