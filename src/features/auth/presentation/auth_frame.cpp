@@ -1,5 +1,7 @@
 #include "features/auth/presentation/auth_frame.h"
 
+#include "app/shell/top_bar_tools.h"
+#include "app/shell/window_caption.h"
 #include "core/debug_log.h"
 #include "core/layout/widget_scope.h"
 #include "core/theme/app_text_styles.h"
@@ -28,6 +30,7 @@ namespace velmora {
 
 namespace {
 
+constexpr int captionHeight = 40;
 constexpr int logoSize = 40;
 constexpr int errorRadius = 14;
 constexpr int errorPadding = 12;
@@ -84,9 +87,14 @@ AuthFrame::AuthFrame(QWidget *parent) : QWidget(parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
+    // The window's caption area; on its own it holds nothing.
+    m_caption = new WindowCaption(captionHeight, 0, std::nullopt, nullptr, this);
+    page->addWidget(m_caption);
     auto *tools = new QHBoxLayout;
     tools->setContentsMargins(0, 0, 0, 0);
     tools->addStretch(1);
+    m_language = new LanguageButton(this);
+    tools->addWidget(m_language);
     page->addLayout(tools);
 
     m_scroll = new QScrollArea(this);

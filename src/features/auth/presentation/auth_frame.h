@@ -26,6 +26,8 @@ class DisplayText;
 // title, the subtitle and then the screen's own views.
 class AuthError;
 class AuthLink;
+class LanguageButton;
+class WindowCaption;
 
 class AuthFrame : public QWidget {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     QString subtitle() const;
     void setSubtitle(const QString &subtitle);
 
+    WindowCaption *caption() const { return m_caption; }
+    LanguageButton *languageButton() const { return m_language; }
     // The column below the subtitle; the screen adds its views here, in order.
     QVBoxLayout *content() const { return m_content; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -59,6 +63,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    WindowCaption *m_caption;
+    LanguageButton *m_language;
     QScrollArea *m_scroll;
     QWidget *m_column;
     DisplayText *m_title;

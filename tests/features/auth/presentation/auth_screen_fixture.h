@@ -47,6 +47,7 @@ public:
         platform.startTimer = timers.starter();
         services = AppServices::create(*store, std::move(platform));
         await(services->auth().restore());
+        heard = services->auth().addListener([this] { ++notices; });
 
         root = std::make_unique<QWidget>();
         theme = std::make_unique<ThemeScope>(root.get(), ThemeMode::light);
@@ -61,6 +62,7 @@ public:
 
     ~AuthScreenFixture()
     {
+        heard.reset();
         L10nContext::withdraw(root.get(), l10n.get());
         Navigator::withdraw(root.get(), &navigator);
         theme.reset();
@@ -84,6 +86,8 @@ public:
     }
 
     AuthStatus status() const { return services->auth().status(); }
+    // Signed in, and the session controller has finished with it (stored, listeners told).
+    bool signedIn() const { return status() == AuthStatus::signedIn && notices > 0; }
 
     size_t sent(const std::string &path) const { return server->requestCount("POST", path); }
     // The body of the last request to path, decoded.
@@ -138,6 +142,8 @@ public:
     std::unique_ptr<AppLocalizations> l10n;
     FakeNavigator navigator;
     QVBoxLayout *layout = nullptr;
+    Subscription heard;
+    int notices = 0;
 };
 
 // Types text into a field as the user would, replacing what it held.

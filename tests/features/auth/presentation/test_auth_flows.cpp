@@ -1,5 +1,7 @@
 // The sign-in pages under the program's own router and root view.
 #include "app/router.h"
+#include "app/shell/top_bar_tools.h"
+#include "app/shell/window_caption.h"
 #include "app/velmora_app.h"
 #include "core/theme/app_motion.h"
 #include "core/widgets/app_button.h"
@@ -9,6 +11,7 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "l10n/app_localizations.h"
 #include "standin/demo_accounts.h"
 #include "support/app_fixture.h"
 
@@ -118,6 +121,36 @@ private slots:
         QTest::mouseClick(signup->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(location(), QString("/tasks"));
         QCOMPARE(m_app->services->auth().account()->username(), QString("mina_p"));
+    }
+
+    // A language picked with the frame's button re-texts the page at once and goes with a sign-up.
+    void languageButtonSwitchesThePages()
+    {
+        QString other;
+        for (const QString &code : AppLocalizations::supportedLocales())
+            if (code != "en")
+                other = code;
+        if (other.isEmpty())
+            QSKIP("only the English catalogue is built");
+        LoginScreen *login = shown<LoginScreen>();
+        QVERIFY(login->frame()->languageButton()->isVisible());
+        QCOMPARE(login->frame()->caption()->height(), 0); // no content, no room taken here
+        LanguageButton::pickLanguage(m_app->services->settings(), "lang:" + other);
+        const std::unique_ptr<AppLocalizations> l10n = lookupAppLocalizations(other);
+        QCOMPARE(login->frame()->title(), l10n->loginWelcome());
+        QCOMPARE(login->submitButton()->label(), l10n->continueLabel());
+
+        QTest::mouseClick(login->signupLink(), Qt::LeftButton);
+        SignupScreen *signup = shown<SignupScreen>();
+        QVERIFY(signup);
+        QCOMPARE(signup->frame()->title(), l10n->signupTitle());
+        const QStringList typed{"Mina", "Park", "mina_p", "longenough1", "longenough1"};
+        for (int i = 0; i < typed.size(); ++i)
+            QTest::keyClicks(signup->input(SignupScreen::fieldKeys()[i])->input(), typed[i]);
+        QTest::mouseClick(signup->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(location(), QString("/tasks"));
+        const auto body = standin::Json::parse((*m_app->server->lastRequest("POST", "/auth/signup/"))["body"].get<std::string>());
+        QCOMPARE(QString::fromStdString(body["language"].get<std::string>()), other);
     }
 
     // Recovery from the password step and back to it, then in with the new password.

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!screen().signupLink()->isVisible());
         typeInto(screen().passwordInput()->input(), password);
         enter(screen().passwordInput());
-        QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+        QTRY_VERIFY(app().signedIn());
         QCOMPARE(app().services->auth().account()->username(), QString("dilnoza"));
         QCOMPARE(app().sent("/auth/login/verify/"), size_t(0));
         QVERIFY(!screen().isBusy());
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, code);
         typeInto(screen().codeInput()->input(), code);
         enter(screen().codeInput());
-        QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+        QTRY_VERIFY(app().signedIn());
         QCOMPARE(app().lastText("/auth/login/verify/", "method"), method);
         QCOMPARE(app().services->auth().account()->username(), login);
     }
@@ -184,7 +184,7 @@ private slots:
         QTRY_VERIFY(!screen().isBusy());
         typeInto(screen().codeInput()->input(), telegramCode);
         enter(screen().codeInput());
-        QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+        QTRY_VERIFY(app().signedIn());
         QCOMPARE(app().lastText("/auth/login/verify/", "method"), QString("telegram"));
     }
 
@@ -279,7 +279,7 @@ private slots:
         QTRY_COMPARE(screen().step(), Step::verify);
         typeInto(screen().codeInput()->input(), "  " + totpCode + " ");
         enter(screen().codeInput());
-        QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+        QTRY_VERIFY(app().signedIn());
         QCOMPARE(app().lastText("/auth/login/verify/", "code"), totpCode);
     }
 
@@ -415,7 +415,7 @@ private slots:
         m_screen = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(app().server->lastRequest("POST", path).value_or(standin::Json())["status"] == 200, 5000);
         if (step == Step::password)
-            QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+            QTRY_VERIFY(app().signedIn());
         QApplication::processEvents();
         QVERIFY(!page);
     }

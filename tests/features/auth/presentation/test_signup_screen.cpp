@@ -83,7 +83,7 @@ private slots:
             QTest::keyClicks(focused, text);
             QTest::keyClick(focused, Qt::Key_Return);
         }
-        QTRY_COMPARE(app().status(), AuthStatus::signedIn);
+        QTRY_VERIFY(app().signedIn());
         QCOMPARE(app().sent("/auth/signup/"), size_t(1));
         QCOMPARE(app().lastText("/auth/signup/", "first_name"), QString("Mina"));
         QCOMPARE(app().lastText("/auth/signup/", "last_name"), QString("Park"));
@@ -178,7 +178,7 @@ private slots:
         submitByEnter();
         QTest::mouseClick(screen().submitButton(), Qt::LeftButton);
         QVERIFY(screen().submitButton()->isLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(app().status(), AuthStatus::signedIn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app().signedIn(), 5000);
         QCOMPARE(app().sent("/auth/signup/"), size_t(1));
     }
 
