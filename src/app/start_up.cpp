@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/app_services.h"
+#include "app/desktop_integration.h"
 #include "app/router.h"
 #include "app/velmora_app.h"
 #include "core/debug_log.h"
@@ -21,12 +22,14 @@ public:
     ~Running() override
     {
         delete app;
+        desktop.reset();
         services.reset();
         store.reset();
     }
 
     std::unique_ptr<PrefsKeyValueStore> store;
     std::unique_ptr<AppServices> services;
+    std::unique_ptr<DesktopIntegration> desktop;
     QPointer<VelmoraApp> app;
 };
 
@@ -38,6 +41,17 @@ AppServices::Platform platformOf(engine::PluginRegistry &registry)
     if (auto package = registry.get<engine::PackageInfo>(engine::plugin_names::packageInfo))
         platform.version = [package] { return package->version(); };
     return platform;
+}
+
+// Runs beside the first frames; nobody waits for it.
+QCoro::Task<void> startDesktop(DesktopIntegration &desktop, AppRouter &router, bool hidden)
+{
+    try {
+        auto starting = desktop.start(router, hidden);
+        co_await std::move(starting);
+    } catch (const std::exception &error) {
+        logFailure("DesktopIntegration", error);
+    }
 }
 
 QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool hidden)
@@ -62,6 +76,10 @@ QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool 
         if (!running)
             co_return;
 
+        running->desktop = std::make_unique<DesktopIntegration>(services, SystemTray::forPlatform(engine.registry()),
+                                                                SystemNotifier::forPlatform(engine.registry()));
+        services.desktop = running->desktop.get();
+
         // The first release check runs beside the first frames.
         [](UpdateChecker &updates) -> QCoro::Task<void> {
             try {
@@ -71,10 +89,10 @@ QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool 
                 logFailure("UpdateChecker", error);
             }
         }(services.updates());
-        auto *app = new VelmoraApp(services, [](AppRouter &) {});
+        DesktopIntegration *desktop = running->desktop.get();
+        auto *app = new VelmoraApp(services, [desktop, hidden](AppRouter &router) { startDesktop(*desktop, router, hidden); });
         running->app = app;
         engine.view()->setContent(app);
-
     } catch (const std::exception &error) {
         logFailure("StartUp", error);
     }

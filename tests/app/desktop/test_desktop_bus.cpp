@@ -83,8 +83,12 @@ private slots:
 
         // Read elsewhere: Atlas's alert goes, quitting takes the rest.
         standin::pushRead(*m_fx->server, 102);
-        QTRY_VERIFY(std::none_of(m_service->shown().begin(), m_service->shown().end(),
-                                 [](const auto &s) { return s.summary.endsWith(QStringLiteral("Atlas data pipeline")); }));
+        const auto atlasShown = [this] {
+            const auto shown = m_service->shown();
+            return std::any_of(shown.begin(), shown.end(),
+                               [](const auto &s) { return s.summary.endsWith(QStringLiteral("Atlas data pipeline")); });
+        };
+        QTRY_VERIFY(!atlasShown());
         await(m_desktop->quit());
         QTRY_VERIFY(m_service->shown().isEmpty());
         QCOMPARE(m_fx->windowDestroyed, 1);
