@@ -2,6 +2,7 @@
 
 // Shared by the tests of one language's catalogue.
 
+#include <QList>
 #include <QString>
 #include <QTest>
 
@@ -15,6 +16,25 @@ inline void checkLookup(const QString &locale, const QString &code)
 {
     QVERIFY2(AppLocalizations::isSupported(locale), qPrintable(locale));
     QCOMPARE(lookupAppLocalizations(locale)->localeName(), code);
+}
+
+struct CatalogueText
+{
+    QString key;
+    QString text;
+};
+
+// Every key's text, with the texts "A", "B", "C" as arguments, once per count.
+inline QList<CatalogueText> allTexts(const AppLocalizations &l, std::initializer_list<qint64> counts)
+{
+    QList<CatalogueText> out;
+    for (const auto &entry : l10n_index::entries) {
+        for (qint64 count : counts) {
+            const l10n_index::Args args{{u"A"_qs, u"B"_qs, u"C"_qs}, count, double(count)};
+            out.append({QString::fromLatin1(entry.key), entry.call(l, args)});
+        }
+    }
+    return out;
 }
 
 // Columns of a table that compares a finished text with the expected one.

@@ -2,7 +2,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "l10n/language_checks.h"
+#include "l10n/catalogue_test_support.h"
 
 using namespace velmora;
 
