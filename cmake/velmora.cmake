@@ -1,13 +1,20 @@
-# velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [ENV <VAR=value...>] [TIMEOUT <s>])
+# velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [OWN_BUS] [ENV <VAR=value...>] [TIMEOUT <s>])
 # One Qt Test binary per area. Widget tests run offscreen unless GUI asks for the real display.
+# OWN_BUS runs the test on a session bus of its own, for tests that publish well-known names
+# (tests run in parallel and would otherwise answer each other's calls).
 function(velmora_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI;OWN_BUS" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${target})
+  if(T_OWN_BUS)
+    find_program(VELMORA_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    add_test(NAME ${name} COMMAND ${VELMORA_DBUS_RUN_SESSION} -- $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+  endif()
   set(env "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QT_LOGGING_RULES=qt.qpa.*=false" ${T_ENV})
   if(NOT T_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
