@@ -46,7 +46,7 @@ const AppLocalizations *catalogueOf(const QWidget *view)
 // optional check at the end. Colours are read when it paints, so a theme change reaches it.
 class MenuLabel : public QWidget {
 public:
-    struct Spec {
+    struct Look {
         QString label;
         std::optional<AppIcons> icon;
         bool check = false;
@@ -60,17 +60,17 @@ public:
     static constexpr double checkStroke = 2.2;
     static constexpr double checkGap = 12;
 
-    explicit MenuLabel(Spec spec) : m_spec(std::move(spec))
+    explicit MenuLabel(Look look) : m_look(std::move(look))
     {
-        setAccessibleName(m_spec.label);
+        setAccessibleName(m_look.label);
     }
 
     QSize sizeHint() const override
     {
-        double w = paint::textWidth(AppTextStyles::body.font(), m_spec.label);
-        if (m_spec.icon)
+        double w = paint::textWidth(AppTextStyles::body.font(), m_look.label);
+        if (m_look.icon)
             w += iconSize + iconGap;
-        if (m_spec.check)
+        if (m_look.check)
             w += checkGap + checkSize;
         return QSize(qCeil(w), qRound(LanguageButton::entryHeight));
     }
@@ -85,25 +85,25 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         double start = 0;
         double end = bounds.width();
-        if (m_spec.icon) {
+        if (m_look.icon) {
             const QRectF r(0, (bounds.height() - iconSize) / 2, iconSize, iconSize);
-            AppIcon::paint(p, paint::visual(direction, bounds, r), *m_spec.icon, iconStroke,
-                           m_spec.danger ? colors.dangerText : colors.textMuted, direction);
+            AppIcon::paint(p, paint::visual(direction, bounds, r), *m_look.icon, iconStroke,
+                           m_look.danger ? colors.dangerText : colors.textMuted, direction);
             start = iconSize + iconGap;
         }
-        if (m_spec.check) {
+        if (m_look.check) {
             const QRectF r(bounds.width() - checkSize, (bounds.height() - checkSize) / 2, checkSize, checkSize);
             AppIcon::paint(p, paint::visual(direction, bounds, r), AppIcons::check, checkStroke, colors.accentText,
                            direction);
             end = r.left() - checkGap;
         }
         const QRectF text = paint::visual(direction, bounds, QRectF(start, 0, std::max(0.0, end - start), bounds.height()));
-        paint::elidedLine(p, text, m_spec.label, AppTextStyles::body.font(), m_spec.danger ? colors.dangerText : colors.text,
+        paint::elidedLine(p, text, m_look.label, AppTextStyles::body.font(), m_look.danger ? colors.dangerText : colors.text,
                           direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     }
 
 private:
-    Spec m_spec;
+    Look m_look;
 };
 
 // The head of the profile menu: the avatar, the name and "@" with the user name.
@@ -194,10 +194,10 @@ QList<MenuEntry> LanguageButton::languageItems(const AppSettings &settings)
 {
     QList<MenuEntry> entries;
     for (const auto &[code, name] : languageNames()) {
-        MenuLabel::Spec spec;
-        spec.label = name;
-        spec.check = code == settings.locale();
-        entries.append({languagePrefix + code, new MenuLabel(spec), entryHeight, spec.check});
+        MenuLabel::Look look;
+        look.label = name;
+        look.check = code == settings.locale();
+        entries.append({languagePrefix + code, new MenuLabel(look), entryHeight, look.check});
     }
     return entries;
 }
@@ -306,11 +306,11 @@ void ProfileButton::refresh()
 
 MenuEntry ProfileButton::item(const QString &value, AppIcons icon, const QString &label, bool danger)
 {
-    MenuLabel::Spec spec;
-    spec.label = label;
-    spec.icon = icon;
-    spec.danger = danger;
-    return {value, new MenuLabel(spec), 48, false};
+    MenuLabel::Look look;
+    look.label = label;
+    look.icon = icon;
+    look.danger = danger;
+    return {value, new MenuLabel(look), 48, false};
 }
 
 QList<MenuEntry> ProfileButton::entries()
