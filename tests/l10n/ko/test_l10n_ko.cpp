@@ -72,7 +72,7 @@ private slots:
         QTest::newRow("offer for role") << l->portOfferForRole(u"민준"_qs, u"Alpha"_qs) << u"민준님 · Alpha"_qs;
         QTest::newRow("fee") << l->portClosePaidFee(u"900 USD"_qs, u"5"_qs, u"45 USD"_qs)
                              << u"900 USD 지급, Velmora 수수료 5% = 45 USD"_qs;
-        QTest::newRow("uploaded") << l->portUploaded(u"spec.pdf"_qs, u"DOC-3"_qs) << u"spec.pdf 업로드됨 (DOC-3)"_qs;
+        QTest::newRow("uploaded") << l->portUploaded(u"brief.pdf"_qs, u"DOC-3"_qs) << u"brief.pdf 업로드됨 (DOC-3)"_qs;
         // Formal style where the sentence is an announcement.
         QTest::newRow("invited to") << l->portInvitedTo(u"Alpha"_qs) << u"Alpha에 초대되었습니다"_qs;
         QTest::newRow("still running") << l->desktopStillRunning() << u"Velmora가 계속 실행 중입니다"_qs;
