@@ -206,8 +206,6 @@ ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSi
     m_scrim = AppThemeContext::colors(opener).scrim;
     if (openModals() >= 1)
         m_scrim.setAlphaF(stackedScrimAlpha);
-    ++openModals();
-    stack().append(this);
 
     setFocusPolicy(Qt::ClickFocus);
     m_frame = new ModalFrame(m_presentation, this);
@@ -219,6 +217,9 @@ ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSi
             m_content->setParent(m_frame);
         frameLayout->addWidget(m_content);
     }
+    // Counted only once built: a builder that throws leaves no open modal behind.
+    ++openModals();
+    stack().append(this);
     m_frame->installEventFilter(this);
     parentWidget()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {

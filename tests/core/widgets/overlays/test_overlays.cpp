@@ -176,6 +176,19 @@ private slots:
         QCOMPARE(ModalOverlay::top()->scrimColor(), scrim);
     }
 
+    void builderThatThrowsLeavesNoModalOpen()
+    {
+        OverlayPage page;
+        const ModalBuilder failing = [](QWidget *) -> QWidget * { throw std::runtime_error("no content"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, showAppModal(page.pageButton, failing, ModalSize::md, [](std::any) {}));
+        QCOMPARE(ModalOverlay::openCount(), 0);
+        QVERIFY(!ModalOverlay::top());
+        showAppModal(page.pageButton, plainModal(), ModalSize::md, [](std::any) {});
+        QCOMPARE(ModalOverlay::top()->scrimColor(), AppThemeContext::colors(&page.root).scrim);
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QCOMPARE(ModalOverlay::openCount(), 0);
+    }
+
     void closingAnswersTheResult_data()
     {
         QTest::addColumn<QString>("how");
