@@ -7,18 +7,11 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/l10n_context.h"
 #include "core/widgets/toast.h"
-#include "features/auth/memory_credential_store.h"
 #include "l10n/app_localizations.h"
-#include "preferences_plugin.h"
-#include "standin/standin_server.h"
-#include "support/coro.h"
+#include "support/app_fixture.h"
 #include "support/fake_navigator.h"
-#include "support/manual_clock.h"
-#include "window_manager_plugin.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -32,21 +25,6 @@ public:
     AuthScreenFixture()
     {
         AppMotion::setEnabled(false);
-        server = std::make_unique<standin::StandinServer>();
-        server->start();
-        prefs = std::make_shared<plugins::PreferencesPlugin>(dir.filePath("p.ini"));
-        store = await(PrefsKeyValueStore::create(prefs));
-        hostWindow = std::make_unique<QMainWindow>();
-        AppServices::Platform platform;
-        platform.window = std::make_shared<plugins::WindowManagerPlugin>(hostWindow.get(), [] {});
-        platform.credentials = std::make_shared<MemoryCredentialStore>();
-        platform.version = [] { return QStringLiteral("1.0.0"); };
-        platform.apiOrigin = QString::fromStdString(server->origin());
-        platform.webOrigin = QUrl(QString::fromStdString(server->origin()));
-        platform.systemLanguages = {"en"};
-        platform.startTimer = timers.starter();
-        services = AppServices::create(*store, std::move(platform));
-        await(services->auth().restore());
         heard = services->auth().addListener([this] { ++notices; });
 
         root = std::make_unique<QWidget>();
@@ -67,9 +45,6 @@ public:
         Navigator::withdraw(root.get(), &navigator);
         theme.reset();
         root.reset();
-        services.reset();
-        hostWindow.reset();
-        server.reset();
     }
 
     // Places the page in the window and shows it, active.
@@ -130,13 +105,10 @@ public:
         return t ? t->message() : QString();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<standin::StandinServer> server;
-    std::shared_ptr<plugins::PreferencesPlugin> prefs;
-    std::unique_ptr<PrefsKeyValueStore> store;
-    ManualClock timers;
-    std::unique_ptr<QMainWindow> hostWindow;
-    std::unique_ptr<AppServices> services;
+    // The services against the stand-in; declared first, so it goes last.
+    AppFixture app;
+    std::unique_ptr<standin::StandinServer> &server = app.server;
+    std::unique_ptr<AppServices> &services = app.services;
     std::unique_ptr<QWidget> root;
     std::unique_ptr<ThemeScope> theme;
     std::unique_ptr<AppLocalizations> l10n;
