@@ -51,9 +51,9 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
     NetImageCache::provide(this, m_images.get());
 
     if (services.windowMode().isDesktop()) {
-        m_fullscreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
-        m_fullscreen->setContext(Qt::WindowShortcut);
-        QObject::connect(m_fullscreen, &QShortcut::activated, this, [this] { m_services.settings().toggleFullscreen(); });
+        auto *fullscreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+        fullscreen->setContext(Qt::WindowShortcut);
+        QObject::connect(fullscreen, &QShortcut::activated, this, [this] { m_services.settings().toggleFullscreen(); });
     }
 
     m_router = createRouter(services);

@@ -6,8 +6,6 @@
 #include <functional>
 #include <memory>
 
-class QShortcut;
-
 namespace velmora {
 
 class AppLocalizations;
@@ -36,7 +34,6 @@ private:
     std::unique_ptr<AppLocalizations> m_l10n;
     std::unique_ptr<NetImageCache> m_images;
     std::unique_ptr<AppRouter> m_router;
-    QShortcut *m_fullscreen = nullptr;
     Subscription m_settings;
 };
 
