@@ -3,7 +3,7 @@
 #include "app/app_services.h"
 #include "core/debug_log.h"
 #include "core/platform/platform_call.h"
-#include "core/widgets/navigator.h"
+#include "core/widgets/overlays/navigator.h"
 #include "features/notifications/application/desktop_alerts.h"
 #include "features/notifications/data/notification_routes.h"
 #include "l10n/app_localizations.h"

@@ -2,7 +2,7 @@
 
 #include "app/shell/app_shell.h"
 #include "app/shell/splash_screen.h"
-#include "core/widgets/l10n_context.h"
+#include "core/widgets/views/l10n_context.h"
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"

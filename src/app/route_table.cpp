@@ -1,6 +1,6 @@
 #include "app/router.h"
 
-#include "core/widgets/navigator.h"
+#include "core/widgets/overlays/navigator.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/observable.h"
-#include "core/widgets/navigator.h"
+#include "core/widgets/overlays/navigator.h"
 #include "features/auth/application/auth_controller.h"
 
 #include <QString>

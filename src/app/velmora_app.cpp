@@ -4,8 +4,8 @@
 #include "app/first_frame_probe.h"
 #include "app/router.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/l10n_context.h"
-#include "core/widgets/net_image_cache.h"
+#include "core/widgets/views/l10n_context.h"
+#include "core/widgets/images/net_image_cache.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>

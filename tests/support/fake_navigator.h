@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/navigator.h"
+#include "core/widgets/overlays/navigator.h"
 
 #include <QStringList>
 

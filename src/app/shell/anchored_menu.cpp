@@ -2,8 +2,8 @@
 
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/control_paint.h"
-#include "core/widgets/overlay_host.h"
+#include "core/widgets/paint/control_paint.h"
+#include "core/widgets/overlays/overlay_host.h"
 
 #include <QApplication>
 #include <QKeyEvent>

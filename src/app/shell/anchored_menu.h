@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/animation.h"
-#include "core/widgets/pressable.h"
+#include "core/widgets/paint/animation.h"
+#include "core/widgets/controls/pressable.h"
 
 #include <QList>
 #include <QPointer>

@@ -9,10 +9,10 @@
 #include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_icon_button.h"
-#include "core/widgets/control_paint.h"
-#include "core/widgets/display_text.h"
-#include "core/widgets/navigator.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/paint/control_paint.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/overlays/navigator.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/shell/app_shell_tab_bar.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/control_paint.h"
+#include "core/widgets/paint/control_paint.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

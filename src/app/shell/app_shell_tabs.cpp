@@ -5,7 +5,7 @@
 #include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/control_paint.h"
+#include "core/widgets/paint/control_paint.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 // The pieces of the tab shell's two bars: the tab record, the icon with its unread dot,
 // the top navigation's tab, the bottom bar's tab and the create button.
 #include "core/icons/app_icons.h"
-#include "core/widgets/animation.h"
-#include "core/widgets/pressable.h"
+#include "core/widgets/paint/animation.h"
+#include "core/widgets/controls/pressable.h"
 
 #include <QFont>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "core/layout/tap_area.h"
 #include "core/layout/toolbar_density.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/brand_logo.h"
+#include "core/widgets/views/brand_logo.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

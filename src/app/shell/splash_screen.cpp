@@ -1,7 +1,7 @@
 #include "app/shell/splash_screen.h"
 
 #include "app/shell/window_caption.h"
-#include "core/widgets/brand_logo.h"
+#include "core/widgets/views/brand_logo.h"
 
 #include <QVBoxLayout>
 

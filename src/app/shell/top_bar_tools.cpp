@@ -10,12 +10,12 @@
 #include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/confirm_dialog.h"
-#include "core/widgets/control_paint.h"
-#include "core/widgets/display_text.h"
-#include "core/widgets/navigator.h"
-#include "core/widgets/toolbar_follower.h"
-#include "core/widgets/user_avatar.h"
+#include "core/widgets/overlays/confirm_dialog.h"
+#include "core/widgets/paint/control_paint.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/overlays/navigator.h"
+#include "core/widgets/controls/toolbar_follower.h"
+#include "core/widgets/views/user_avatar.h"
 #include "l10n/app_localizations.h"
 
 #include <QDebug>

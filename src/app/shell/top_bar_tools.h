@@ -2,9 +2,9 @@
 
 #include "app/shell/anchored_menu.h"
 #include "core/observable.h"
-#include "core/widgets/animation.h"
-#include "core/widgets/app_icon_button.h"
-#include "core/widgets/pressable.h"
+#include "core/widgets/paint/animation.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/controls/pressable.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -7,9 +7,9 @@
 #include "core/layout/widget_scope.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_icon_button.h"
-#include "core/widgets/display_text.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/views/display_text.h"
 #include "l10n/app_localizations.h"
 
 #include <QDesktopServices>

@@ -2,9 +2,9 @@
 #include "app/velmora_app.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/confirm_dialog.h"
-#include "core/widgets/modal.h"
-#include "core/widgets/toast.h"
+#include "core/widgets/overlays/confirm_dialog.h"
+#include "core/widgets/overlays/modal.h"
+#include "core/widgets/overlays/toast.h"
 #include "support/app_fixture.h"
 
 #include <QLineEdit>

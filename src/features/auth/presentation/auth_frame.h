@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/pressable.h"
+#include "core/widgets/controls/pressable.h"
 
 #include <QCoroTask>
 #include <QString>

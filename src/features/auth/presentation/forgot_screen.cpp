@@ -3,10 +3,10 @@
 #include "app/app_services.h"
 #include "core/network/api_exception.h"
 #include "core/network/error_text.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_form_field.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/toast.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_form_field.h"
+#include "core/widgets/controls/app_text_field.h"
+#include "core/widgets/overlays/toast.h"
 #include "l10n/app_localizations.h"
 
 #include <QPointer>

@@ -8,11 +8,11 @@
 #include "app/shell/window_caption.h"
 #include "core/layout/toolbar_density.h"
 #include "core/platform/window_mode.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_icon_button.h"
-#include "core/widgets/brand_logo.h"
-#include "core/widgets/confirm_dialog.h"
-#include "core/widgets/display_text.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/views/brand_logo.h"
+#include "core/widgets/overlays/confirm_dialog.h"
+#include "core/widgets/views/display_text.h"
 
 #include "frame_fixture.h"
 

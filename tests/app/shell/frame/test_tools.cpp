@@ -4,10 +4,10 @@
 #include "app/shell/window_caption.h"
 #include "core/layout/toolbar_density.h"
 #include "core/platform/window_mode.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/confirm_dialog.h"
-#include "core/widgets/display_text.h"
-#include "core/widgets/user_avatar.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/overlays/confirm_dialog.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/views/user_avatar.h"
 
 #include "frame_fixture.h"
 

@@ -1,12 +1,12 @@
 #include "core/network/api_exception.h"
 #include "core/observable.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/async_view.h"
-#include "core/widgets/display_text.h"
-#include "core/widgets/error_state.h"
-#include "core/widgets/pull_to_refresh.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/views/async_view.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/views/error_state.h"
+#include "core/widgets/views/pull_to_refresh.h"
 #include "support/coro.h"
-#include "view_fixture.h"
+#include "core/widgets/view_fixture.h"
 
 #include <QCoroSignal>
 #include <QLabel>

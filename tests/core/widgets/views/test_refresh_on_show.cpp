@@ -1,5 +1,5 @@
 #include "core/observable.h"
-#include "core/widgets/refresh_on_show.h"
+#include "core/widgets/views/refresh_on_show.h"
 
 #include <QLabel>
 #include <QStackedWidget>

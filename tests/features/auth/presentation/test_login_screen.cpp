@@ -1,10 +1,10 @@
 #include "features/auth/presentation/login_screen.h"
 
 #include "auth_screen_fixture.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_form_field.h"
-#include "core/widgets/app_text_field.h"
-#include "core/widgets/segmented_control.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_form_field.h"
+#include "core/widgets/controls/app_text_field.h"
+#include "core/widgets/controls/segmented_control.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "standin/demo_accounts.h"
 

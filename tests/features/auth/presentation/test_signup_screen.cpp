@@ -1,9 +1,9 @@
 #include "features/auth/presentation/signup_screen.h"
 
 #include "auth_screen_fixture.h"
-#include "core/widgets/app_button.h"
-#include "core/widgets/app_form_field.h"
-#include "core/widgets/app_text_field.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_form_field.h"
+#include "core/widgets/controls/app_text_field.h"
 #include "features/auth/presentation/auth_frame.h"
 
 #include <QClipboard>

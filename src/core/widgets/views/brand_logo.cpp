@@ -1,0 +1,64 @@
+#include "core/widgets/views/brand_logo.h"
+
+#include "core/theme/app_assets.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QtMath>
+
+namespace velmora {
+
+namespace {
+const QString productName = QStringLiteral("Velmora");
+} // namespace
+
+BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
+    : QWidget(parent), m_size(size), m_showName(showName)
+{
+    initAppAssets();
+    m_logo = std::make_unique<QSvgRenderer>(QString::fromLatin1(asset));
+    m_logo->setAspectRatioMode(Qt::KeepAspectRatio);
+    setAccessibleName(productName);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+BrandLogo::~BrandLogo() = default;
+
+QFont BrandLogo::nameFont() const
+{
+    TextStyle style = AppTextStyles::heading;
+    style.size = 0.8 * m_size;
+    style.weight = 700;
+    return style.font();
+}
+
+QSize BrandLogo::sizeHint() const
+{
+    double w = m_size;
+    if (m_showName)
+        w += 0.35 * m_size + QFontMetricsF(nameFont()).horizontalAdvance(productName);
+    return QSize(qCeil(w), qCeil(std::max(m_size, m_showName ? QFontMetricsF(nameFont()).height() : 0.0)));
+}
+
+void BrandLogo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const double top = (height() - m_size) / 2;
+    const QRectF logo(rtl ? width() - m_size : 0, top, m_size, m_size);
+    m_logo->render(&p, logo);
+    if (!m_showName)
+        return;
+    const double x = m_size + 0.35 * m_size;
+    const double w = width() - x;
+    const QRectF name(rtl ? 0 : x, 0, w, height());
+    p.setFont(nameFont());
+    p.setPen(AppThemeContext::colors(this).textStrong);
+    p.drawText(name, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, productName);
+}
+
+} // namespace velmora

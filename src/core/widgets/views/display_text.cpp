@@ -1,0 +1,212 @@
+#include "core/widgets/views/display_text.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+struct Lines {
+    int count = 0;
+    bool more = false; // text left after the last line shown
+};
+
+Lines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setWrapMode(look.maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    option.setAlignment(QStyle::visualAlignment(direction, look.alignment) & Qt::AlignHorizontal_Mask);
+    layout.setTextOption(option);
+    layout.setFont(look.font);
+    const QFontMetricsF metrics(look.font);
+    const double leading = (look.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
+    Lines lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (look.maxLines > 0 && lines.count == look.maxLines) {
+            lines.more = true;
+            break;
+        }
+        line.setLineWidth(std::max(0.0, width));
+        line.setPosition(QPointF(0, lines.count * look.lineHeight + leading));
+        ++lines.count;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+int DisplayTextLayout::lineCount(const QString &text, double width) const
+{
+    if (text.isEmpty())
+        return 1;
+    if (maxLines == 1)
+        return 1;
+    QTextLayout layout(text);
+    return std::max(1, layOut(layout, *this, width, Qt::LeftToRight).count);
+}
+
+double DisplayTextLayout::naturalWidth(const QString &text) const
+{
+    double widest = 0;
+    const QFontMetricsF metrics(font);
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+void DisplayTextLayout::paint(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
+                              Qt::LayoutDirection direction) const
+{
+    if (text.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(color);
+    painter.setFont(font);
+    QTextLayout layout(text);
+    const Lines lines = layOut(layout, *this, rect.width(), direction);
+    const bool cutLastLine = lines.more || (maxLines == 1 && layout.lineCount() > 0
+                                                && layout.lineAt(0).naturalTextWidth() > rect.width() + 0.5);
+    const int plain = cutLastLine ? lines.count - 1 : lines.count;
+    for (int i = 0; i < plain; ++i)
+        layout.lineAt(i).draw(&painter, rect.topLeft());
+    if (cutLastLine && lines.count > 0) {
+        // The rest of the text on one line, cut with an ellipsis.
+        const QTextLine last = layout.lineAt(lines.count - 1);
+        const QString rest = text.mid(last.textStart()).simplified();
+        const QFontMetricsF metrics(font);
+        const QString shown = metrics.elidedText(rest, Qt::ElideRight, rect.width() + 0.5);
+        const double w = metrics.horizontalAdvance(shown);
+        const Qt::Alignment h = QStyle::visualAlignment(direction, alignment) & Qt::AlignHorizontal_Mask;
+        double x = rect.left();
+        if (h & Qt::AlignHCenter)
+            x = rect.center().x() - w / 2;
+        else if (h & Qt::AlignRight)
+            x = rect.right() - w;
+        const double top = rect.top() + (lines.count - 1) * lineHeight;
+        QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(QRectF(x, top, w + 1, lineHeight), shown, option);
+    }
+    painter.restore();
+}
+
+DisplayText::DisplayText(const QString &text, const TextStyle &style, QColor AppColors::*role, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style), m_role(role)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    relayout();
+}
+
+void DisplayText::relayout()
+{
+    m_layout.font = m_style.font();
+    m_layout.lineHeight = m_style.lineHeight();
+    updateGeometry();
+    update();
+}
+
+void DisplayText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void DisplayText::setStyle(const TextStyle &style)
+{
+    m_style = style;
+    relayout();
+}
+
+void DisplayText::setWeight(int weight)
+{
+    m_style.weight = weight;
+    relayout();
+}
+
+void DisplayText::setColorRole(QColor AppColors::*role)
+{
+    m_role = role;
+    update();
+}
+
+void DisplayText::setColor(std::optional<QColor> color)
+{
+    m_color = color;
+    update();
+}
+
+QColor DisplayText::color() const
+{
+    return m_color ? *m_color : AppThemeContext::colors(this).*m_role;
+}
+
+void DisplayText::setAlignment(Qt::Alignment alignment)
+{
+    m_layout.alignment = alignment;
+    update();
+}
+
+void DisplayText::setMaxLines(int lines)
+{
+    m_layout.maxLines = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+int DisplayText::shownLines() const
+{
+    return m_layout.lineCount(m_text, width());
+}
+
+QSize DisplayText::sizeHint() const
+{
+    const double w = std::ceil(m_layout.naturalWidth(m_text));
+    return QSize(int(w), int(std::ceil(m_layout.height(m_text, w + 1))));
+}
+
+QSize DisplayText::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(m_layout.lineHeight)));
+}
+
+int DisplayText::heightForWidth(int width) const
+{
+    return int(std::ceil(m_layout.height(m_text, width)));
+}
+
+void DisplayText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    m_layout.paint(p, rect(), m_text, color(), layoutDirection());
+}
+
+void DisplayText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange)
+        relayout();
+}
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+#include "core/widgets/views/user_avatar.h"
+
+#include "core/format/number_format.h"
+#include "core/icons/app_icon.h"
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/images/net_photo.h"
+
+#include <QPainter>
+#include <QtMath>
+
+namespace velmora {
+
+namespace {
+
+// The initials, or the user icon when the name has none.
+class AvatarLetters : public QWidget {
+public:
+    AvatarLetters(const QString &name, double size, double radius, QWidget *parent)
+        : QWidget(parent), m_initials(initialsOf(name)), m_slot(UserAvatar::paletteSlot(name)), m_size(size),
+          m_radius(radius)
+    {
+        setAccessibleName(name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const AppColors &colors = AppThemeContext::colors(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, m_size, m_size);
+        p.fillPath(AppRadius::all(m_radius).path(box), colors.surfaceMuted);
+        if (m_initials.isEmpty()) {
+            const double icon = 0.45 * m_size;
+            AppIcon::paint(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), AppIcons::user, 1.7,
+                           colors.textFaint, layoutDirection());
+            return;
+        }
+        TextStyle style = AppTextStyles::body;
+        style.size = 0.38 * m_size;
+        style.weight = 700;
+        p.setFont(style.font());
+        p.setPen(colors.avatarPalette[size_t(m_slot)]);
+        p.drawText(box, Qt::AlignCenter, m_initials);
+    }
+
+private:
+    QString m_initials;
+    int m_slot;
+    double m_size;
+    double m_radius;
+};
+
+} // namespace
+
+int UserAvatar::paletteSlot(const QString &name)
+{
+    quint32 h = 7;
+    for (const char32_t c : name.toUcs4())
+        h = h * 31u + quint32(c);
+    return int(h % 6u);
+}
+
+UserAvatar::UserAvatar(const QString &name, std::optional<QString> photo, double size, bool square, QWidget *parent)
+    : QWidget(parent), m_name(name), m_photo(std::move(photo)), m_size(size), m_square(square)
+{
+    const int side = qCeil(size);
+    setFixedSize(side, side);
+    m_letters = new AvatarLetters(name, size, radius(), this);
+    if (m_photo && !m_photo->isEmpty()) {
+        m_photoView = new NetPhoto(m_photo, m_letters, this);
+        m_photoView->setClip(AppRadius::all(radius()));
+        m_photoView->setGeometry(0, 0, side, side);
+    } else {
+        m_letters->setGeometry(0, 0, side, side);
+    }
+    setAccessibleName(name);
+}
+
+QSize UserAvatar::sizeHint() const
+{
+    const int side = qCeil(m_size);
+    return QSize(side, side);
+}
+
+} // namespace velmora
