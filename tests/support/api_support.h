@@ -6,6 +6,7 @@
 #include "support/coro.h"
 
 #include <QCoroTimer>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 
@@ -55,6 +56,15 @@ template <typename T> std::optional<ApiException> failureOf(QCoro::Task<T> task)
 inline QString str(const Json &j)
 {
     return QString::fromStdString(j.is_string() ? j.get<std::string>() : j.dump());
+}
+
+// The query of a request in the stand-in's log as "key=value" items in order.
+inline QStringList queryOf(const Json &entry)
+{
+    QStringList items;
+    for (const auto &pair : entry["query"])
+        items << str(pair[0]) + "=" + str(pair[1]);
+    return items;
 }
 
 } // namespace velmora::test

@@ -1,5 +1,6 @@
 #include "standin/inbox_demo.h"
 
+#include "standin/chat_demo.h"
 #include "standin/standin_server.h"
 
 namespace velmora::standin {
@@ -58,6 +59,7 @@ void loadInboxDemo(State &state)
     Json &event = state.messages.emplace_back(message(state, 102, 2, "Tom Mercer joined the port", 86400 * 10));
     event["kind"] = "event";
     event["delete_until"] = nullptr;
+    loadChatDemo(state);
 }
 
 Json pushNotification(StandinServer &server, long long recipient, const Json &fields)

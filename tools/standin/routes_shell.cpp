@@ -1,4 +1,4 @@
-// What the shell asks of the service besides the features: unread counters, and
+// What the shell asks of the service besides the features: the notification counter, and
 // the release manifest of the web site (the demo serves both origins from one port).
 #include "standin/routes.h"
 #include "standin/standin_server.h"
@@ -7,16 +7,6 @@ namespace velmora::standin {
 
 void addShellRoutes(StandinServer &server)
 {
-    server.route("GET", "/ports/messages/unread/", Access::signedIn, [](Call &call) {
-        Json ports = Json::object();
-        for (const Json &port : call.state.ports) {
-            if (!call.state.inTeam(port, call.userId))
-                continue;
-            const long long id = port.value("id", 0LL);
-            ports[std::to_string(id)] = id % 3; // a steady, varied demo count
-        }
-        call.json(200, {{"ports", ports}});
-    });
     server.route("GET", "/notifications/unread-count/", Access::signedIn, [](Call &call) {
         long long unread = 0;
         for (const Json &n : call.state.notifications)

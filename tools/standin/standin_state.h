@@ -28,6 +28,9 @@ struct State {
     std::map<long long, std::string> documentContent; // document id → bytes
     std::vector<Json> notifications; // as the service sends them, plus "recipient" (the user id)
     std::vector<Json> messages;      // chat messages as the service sends them, oldest first
+    std::map<long long, std::string> messageImages; // message id → image bytes
+    // (user, port) → read up to this time and, within its second, this id.
+    std::map<std::pair<long long, long long>, std::pair<std::string, long long>> readMarks;
 
     std::map<std::string, int> accessTokens;  // token → user id
     std::map<std::string, int> refreshTokens; // token → user id

@@ -11,6 +11,7 @@
 
 using namespace velmora;
 using standin::StandinServer;
+using test::queryOf;
 using test::str;
 
 // One call of the client; answers a short text of what came back.
@@ -21,14 +22,6 @@ namespace {
 
 
 
-// The query of a logged request as "key=value" items in order.
-QStringList queryOf(const Json &entry)
-{
-    QStringList items;
-    for (const auto &pair : entry["query"])
-        items << str(pair[0]) + "=" + str(pair[1]);
-    return items;
-}
 
 // A page answer of `count` task objects, ids from `firstId`, with or without a next page.
 std::string taskPage(int count, int firstId, bool next)

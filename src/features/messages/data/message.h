@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 #include "features/tasks/data/person.h"
+#include "features/tasks/data/port_ref.h"
 
 #include <QDateTime>
 #include <QList>
@@ -65,6 +66,31 @@ struct Message {
     bool canDelete(qint64 me, const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
 
     bool operator==(const Message &) const = default;
+};
+
+// One page of a port's history, newest first.
+struct MessagePage {
+    QList<Message> items;
+    bool hasMore = false;
+};
+
+// One port's conversation and its newest known message.
+struct ChatThread {
+    PortRef port;
+    std::optional<Message> last;
+
+    ChatThread withLast(const Message &message) const { return {port, message}; }
+    bool operator==(const ChatThread &) const = default;
+};
+
+// A task or document that "#" and its key can mention.
+struct MentionSource {
+    QString key;
+    QString name; // the task's title or the document's name
+    bool isTask = false;
+    QString kind; // "" for tasks; the document's kind
+
+    bool operator==(const MentionSource &) const = default;
 };
 
 } // namespace velmora
