@@ -121,6 +121,8 @@ private slots:
         QTest::newRow("shared: this device") << l->settingsThisDevice() << l->settingsThisDeviceName();
         QTest::newRow("shared: mine") << l->taskScopeMine() << l->taskScreenTitle();
         QTest::newRow("shared: decline") << l->commonDecline() << l->portReject();
+        // A text that names a label says it as the label does.
+        QTest::newRow("reject names its stage") << l->portRejectMessage() << u"سينتقل الطلب إلى «"_qs + l->portStageRejected() + u"»."_qs;
     }
 
     void messages()

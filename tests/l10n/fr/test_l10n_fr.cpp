@@ -116,6 +116,8 @@ private slots:
         QTest::newRow("shared: withdraw / remove") << l->portOfferWithdraw() << l->settingsRemovePhoto();
         QTest::newRow("shared: pause") << l->portPauseConfirm() << l->taskPause();
         QTest::newRow("shared: disconnect / sign out") << l->settingsDisconnect() << l->settingsSignOut();
+        // A text that names a label says it as the label does.
+        QTest::newRow("reject names its stage") << l->portRejectMessage() << u"La demande passera dans "_qs + l->portStageRejected() + u"."_qs;
     }
 
     void messages()

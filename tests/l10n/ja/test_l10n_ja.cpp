@@ -100,6 +100,10 @@ private slots:
         QTest::newRow("remove photo") << l->settingsRemovePhoto() << l->deleteLabel();
         QTest::newRow("update now") << l->updateNow() << l->taskUpdated();
         QTest::newRow("set up") << l->navSettings() << l->settingsSetUp();
+        // A text that names a control or a plan says it as the label does.
+        QTest::newRow("done hint names reopen") << l->taskTimerDoneHint()
+                                               << u"このタスクは完了しています。時間を記録するには"_qs + l->taskReopen() + u"してください。"_qs;
+        QTest::newRow("compare names the plan") << l->settingsCompare() << l->settingsPlanFree() + u"プランと Premium の比較"_qs;
     }
 
     void sharedTexts() { test::compareTextRow(); }

@@ -98,6 +98,10 @@ private slots:
         QTest::newRow("first name") << l->firstName() << l->portName();
         QTest::newRow("log out") << l->logOut() << l->settingsSignOut();
         QTest::newRow("update now") << l->updateNow() << l->portUpdated();
+        // One word for one thing across the screens.
+        QTest::newRow("pause") << l->taskPause() << l->portPause();
+        QTest::newRow("paid") << l->portPaid() << l->portPaymentPaid();
+        QTest::newRow("compare names the plan") << l->settingsCompare() << l->settingsPlanFree() + u"와 Premium 비교"_qs;
     }
 
     void sharedTexts() { test::compareTextRow(); }

@@ -121,6 +121,9 @@ private slots:
         QTest::newRow("everyone") << l->taskTimersEveryone() << l->commonAll2();
         QTest::newRow("story") << l->taskTypeStory() << l->portOfferHistory();
         QTest::newRow("remove") << l->portRemove() << l->deleteLabel();
+        // One word for one thing across the screens.
+        QTest::newRow("completed badge") << l->commonCompleted() << l->chatCompleted();
+        QTest::newRow("compare names the plan") << l->settingsCompare() << l->settingsPlanFree() + u" и Premium"_qs;
     }
 
     void sharedTexts() { test::compareTextRow(); }

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("hiring open") << l->portHiringOpen() << l->themeLight();
         QTest::newRow("mine") << l->taskScopeMine() << l->portsRoleOwner();
         QTest::newRow("log out") << l->logOut() << l->settingsSignOut();
+        // One word for the port badge across the screens.
+        QTest::newRow("completed badge") << l->chatCompleted() << l->commonCompleted();
     }
 
     void sharedTexts() { test::compareTextRow(); }
