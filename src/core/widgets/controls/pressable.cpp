@@ -121,13 +121,20 @@ void Pressable::setAction(Action action)
 
 void Pressable::applyEnabled()
 {
+    // Only the control's own input and focus: Qt's enabled flag would also disable every child
+    // (a cell with a tap of its own inside a row without one).
     const bool enabled = bool(m_action);
     setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (enabled != QWidget::isEnabled())
-        setEnabled(enabled); // Qt's own enabled flag keeps focus and input away
-    else
-        pressStateChanged(pressState());
+    if (!enabled) {
+        m_tracking = false;
+        m_pressed = false;
+        if (hasFocus())
+            clearFocus();
+    }
+    const PressState now = pressState();
+    pressStateChanged(now);
+    emit stateChanged(now);
 }
 
 void Pressable::setTooltip(const QString &text)
@@ -259,6 +266,11 @@ void Pressable::keyPressEvent(QKeyEvent *event)
 
 void Pressable::focusInEvent(QFocusEvent *event)
 {
+    if (!hasAction()) {
+        // Focus asked for in code does not stick to a control without an action either.
+        clearFocus();
+        return;
+    }
     QWidget::focusInEvent(event);
     updateFocusHighlight();
 }

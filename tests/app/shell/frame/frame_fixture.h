@@ -87,14 +87,6 @@ struct FramePage {
     bool stretched = false;
 };
 
-// Where reviewers find the rendered pages.
-inline QString snapshotPath(const QString &name)
-{
-    QDir dir(QStringLiteral(VELMORA_BUILD_DIR "/snapshots"));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
-
 // The confirmation dialog on top; null when none is open.
 inline ConfirmDialog *openConfirm()
 {

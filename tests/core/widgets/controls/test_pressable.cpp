@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QGraphicsEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -109,6 +110,7 @@ private slots:
     void hoverNeverShowsTheRing();
     void pressMovedAwayIsCancelled();
     void stateFollowsTheAction();
+    void withoutActionOnlyItselfIsOff();
     void actionMayDeleteItsControl();
     void windowActivationFocusesNothing();
     void autofocusTakesFocusWhenShown();
@@ -364,12 +366,47 @@ void TestPressable::announcedAsButton()
     QVERIFY(second->state().selected);
 
     QCOMPARE(QAccessible::queryAccessibleInterface(chips)->role(), QAccessible::Grouping);
+    QCOMPARE(QAccessible::queryAccessibleInterface(chips->chips().at(0))->text(QAccessible::Name), QString("One"));
 
     // Assistive technology can press it.
     int calls = 0;
     enabled->setAction([&] { ++calls; });
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(calls, 1);
+}
+
+// A row without a tap of its own keeps the controls inside it working (a status cell in a row,
+// a switch in a tile).
+void TestPressable::withoutActionOnlyItselfIsOff()
+{
+    Window window;
+    auto *row = window.add(new Pressable);
+    auto *rowLayout = new QHBoxLayout(row);
+    int cellCalls = 0, switchCalls = 0;
+    auto *cell = new AppButton("Status", [&] { ++cellCalls; });
+    auto *toggle = new AppSwitch(false, [&](bool) { ++switchCalls; }, "Start at login");
+    rowLayout->addWidget(cell);
+    rowLayout->addWidget(toggle);
+    window.show();
+
+    QVERIFY(!row->pressState().enabled);
+    QVERIFY(cell->isEnabled() && toggle->isEnabled());
+    QVERIFY(cell->pressState().enabled);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(cellCalls, 1);
+    QCOMPARE(switchCalls, 1);
+    QVERIFY(velmora::test::tabTo(&window.root, cell));
+    QTest::keyClick(cell, Qt::Key_Space);
+    QCOMPARE(cellCalls, 2);
+
+    // Taking the row's action away while it has focus moves the focus off it.
+    row->setAction([] {});
+    row->setFocus(Qt::TabFocusReason);
+    QVERIFY(row->hasFocus());
+    row->setAction({});
+    QVERIFY(!row->hasFocus());
+    QVERIFY(cell->pressState().enabled);
 }
 
 QTEST_MAIN(TestPressable)
