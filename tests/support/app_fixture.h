@@ -89,6 +89,7 @@ public:
     explicit PageSurface(QWidget *routerView) : QWidget(routerView)
     {
         setObjectName(QStringLiteral("PageSurface"));
+        setAutoFillBackground(true); // covers the router's own page
         routerView->installEventFilter(this);
         setGeometry(routerView->rect());
         raise();
@@ -108,6 +109,7 @@ protected:
 // root view with its router, theme, language, overlays and image cache. Settings reach every
 // screen through the root view, as they do in the program.
 struct HostedApp : AppFixture {
+    // Animations jump to their end; a test of one switches them on once the app is built.
     explicit HostedApp(int width = 1100, int height = 760, bool realTimers = false) : AppFixture(realTimers)
     {
         AppMotion::setEnabled(false);
@@ -153,11 +155,12 @@ struct HostedApp : AppFixture {
         }
         return surface;
     }
-    // Puts content on the surface, one below the other, and shows the window.
-    template <typename W> W *place(W *content)
+    // Puts content on the surface, one below the other, and shows the window; with a stretch the
+    // content takes the height that is left.
+    template <typename W> W *place(W *content, int stretch = 0)
     {
         pageSurface();
-        surfaceLayout->insertWidget(surfaceLayout->count() - 1, content);
+        surfaceLayout->insertWidget(surfaceLayout->count() - 1, content, stretch);
         show();
         return content;
     }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace velmora {
 
@@ -140,7 +141,9 @@ void Pressable::applyEnabled()
 void Pressable::setTooltip(const QString &text)
 {
     m_tooltip = text;
-    setToolTip(text.isEmpty() ? QString() : text);
+    // Tooltips show plain text (a name from the service may look like markup): the toolkit reads
+    // text that might be rich as markup, so such text goes in escaped.
+    setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text);
 }
 
 void Pressable::setSelected(std::optional<bool> selected)

@@ -14,6 +14,9 @@
 #include <QAccessible>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -115,6 +118,8 @@ private slots:
     void windowActivationFocusesNothing();
     void autofocusTakesFocusWhenShown();
     void tooltipOnlyWhenNotEmpty();
+    void tooltipIsPlainText_data();
+    void tooltipIsPlainText();
     void announcedAsButton();
 };
 
@@ -338,6 +343,39 @@ void TestPressable::tooltipOnlyWhenNotEmpty()
     QVERIFY(icon->toolTip().isEmpty());
     auto *button = window.add(new AppButton("Save", [] {}));
     QVERIFY(button->toolTip().isEmpty()); // text buttons have none
+}
+
+// A tooltip shows its text as it stands, also text that looks like markup (a name from the service).
+void TestPressable::tooltipIsPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "Dilnoza Karimova";
+    QTest::newRow("markup") << "<b>Dilnoza</b> <img src=x>";
+    QTest::newRow("entity") << "Tom &amp; Jerry";
+}
+void TestPressable::tooltipIsPlainText()
+{
+    QFETCH(QString, text);
+    Window window;
+    auto *icon = window.add(new AppIconButton(AppIcons::user, text, [] {}));
+    QCOMPARE(icon->tooltip(), text);
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), icon->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(icon, &help);
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return qobject_cast<QLabel *>(w);
+        return static_cast<QLabel *>(nullptr);
+    }()));
+    QString shown = tip->text();
+    if (tip->textFormat() == Qt::RichText || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+        QTextDocument document;
+        document.setHtml(shown);
+        shown = document.toPlainText();
+    }
+    QCOMPARE(shown, text);
+    QToolTip::hideText();
 }
 
 void TestPressable::announcedAsButton()
