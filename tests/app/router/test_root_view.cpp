@@ -121,6 +121,29 @@ private slots:
         QCOMPARE(firstEntry(), QStringLiteral("&Undo"));
     }
 
+    // For a reviewer: the sign-in page in the languages whose faces differ most, narrow and wide.
+    void snapshotsOfTheSignInPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        for (const char *language : {"ar", "ja", "ko", "en"}) {
+            QTest::addRow("%s-narrow", language) << language << 500 << ThemeMode::light;
+            QTest::addRow("%s-wide-dark", language) << language << 1500 << ThemeMode::dark;
+        }
+    }
+    void snapshotsOfTheSignInPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        test::HostedApp app(width, 760);
+        app.setTheme(mode);
+        app.setLanguage(language);
+        app.show();
+        app.snapshot(QStringLiteral("signin-%1").arg(QTest::currentDataTag()));
+    }
+
     void theWindowShowsTheLogo()
     {
         test::HostedApp app;
