@@ -4,25 +4,32 @@
 #include "app/first_frame_probe.h"
 #include "app/router.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/views/l10n_context.h"
 #include "core/widgets/images/net_image_cache.h"
+#include "core/widgets/views/brand_logo.h"
+#include "core/widgets/views/l10n_context.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QShortcut>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
 
-// The toolkit's own texts and the one window with its overlays follow the language.
-void applyLanguage(const QString &language)
+// The toolkit's own texts (a text field's context menu and the like); none for a language the
+// toolkit has no translation of.
+std::unique_ptr<QTranslator> toolkitTexts(const QString &language)
 {
-    QLocale::setDefault(QLocale(language));
-    QGuiApplication::setLayoutDirection(language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return translator;
 }
 
 // A language whose catalogue has not arrived yet shows the English one.
@@ -38,13 +45,16 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
 {
     setObjectName(QStringLiteral("VelmoraApp"));
     setWindowTitle(QStringLiteral("Velmora"));
+    QApplication::setWindowIcon(BrandLogo::windowIcon());
+    // Pages draw on the theme's background, not on the host window's.
+    setAutoFillBackground(true);
     AppServicesScope::provide(this, services);
     AppSettings &settings = services.settings();
     m_theme = std::make_unique<ThemeScope>(this, settings.themeMode());
     m_language = settings.locale();
     m_l10n = catalogueFor(m_language);
     L10nContext::provide(this, m_l10n.get());
-    applyLanguage(m_language);
+    applyLanguage();
     NetImageCacheOptions images;
     images.apiOrigin = services.api().origin();
     m_images = std::make_unique<NetImageCache>(images);
@@ -73,6 +83,8 @@ VelmoraApp::~VelmoraApp()
     m_router.reset();
     NetImageCache::withdraw(this, m_images.get());
     L10nContext::withdraw(this, m_l10n.get());
+    if (m_toolkitTexts)
+        QCoreApplication::removeTranslator(m_toolkitTexts.get());
 }
 
 void VelmoraApp::applySettings()
@@ -86,11 +98,27 @@ void VelmoraApp::applySettings()
     L10nContext::withdraw(this, m_l10n.get());
     L10nContext::provide(this, next.get());
     std::swap(m_l10n, next);
-    applyLanguage(m_language);
+    applyLanguage();
     // Every view reads its texts again, the overlays on the window included; screens keep
     // their state. A widget hands the event on to all of its children.
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(window(), &change);
+}
+
+void VelmoraApp::applyLanguage()
+{
+    QLocale::setDefault(QLocale(m_language));
+    // Views below read dates and first weekdays from their own locale, which they take from here
+    // (the host window keeps the system's); each hears a LocaleChange.
+    setLocale(QLocale(m_language));
+    QGuiApplication::setLayoutDirection(m_language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    if (m_toolkitTexts)
+        QCoreApplication::removeTranslator(m_toolkitTexts.get());
+    m_toolkitTexts = toolkitTexts(m_language);
+    if (m_toolkitTexts)
+        QCoreApplication::installTranslator(m_toolkitTexts.get());
+    // The toolkit posts a language change of its own for a translator; views hear one, below.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 } // namespace velmora

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QTranslator;
+
 namespace velmora {
 
 class AppLocalizations;
@@ -27,11 +29,13 @@ public:
 
 private:
     void applySettings();
+    void applyLanguage();
 
     AppServices &m_services;
     std::unique_ptr<ThemeScope> m_theme;
     QString m_language;
     std::unique_ptr<AppLocalizations> m_l10n;
+    std::unique_ptr<QTranslator> m_toolkitTexts;
     std::unique_ptr<NetImageCache> m_images;
     std::unique_ptr<AppRouter> m_router;
     Subscription m_settings;

@@ -94,6 +94,8 @@ MenuItem::MenuItem(QString value, QWidget *content, double height, Action action
     if (m_content) {
         m_content->setParent(this);
         m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The row is what assistive technology reaches; it goes by its content's name.
+        setAccessibleLabel(m_content->accessibleName());
     }
     setFixedHeight(qRound(height));
     setAction(std::move(action));
@@ -186,6 +188,8 @@ AnchoredMenu::AnchoredMenu(QWidget *host, QWidget *anchor, QList<MenuEntry> entr
     }
     column->addStretch();
     m_scroll->setWidget(m_column);
+    // The scroll area fills what it holds with the page background; the panel's surface shows through.
+    m_column->setAutoFillBackground(false);
 
     host->installEventFilter(this);
     if (m_anchor)

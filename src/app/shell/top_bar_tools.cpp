@@ -11,6 +11,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlays/confirm_dialog.h"
+#include "core/widgets/overlays/overlay_host.h"
 #include "core/widgets/paint/control_paint.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/overlays/navigator.h"
@@ -51,6 +52,7 @@ public:
         std::optional<AppIcons> icon;
         bool check = false;
         bool danger = false;
+        bool roomForCheck = false; // as wide as a checked row, so every name fits once it is chosen
     };
 
     static constexpr double iconSize = 18;
@@ -70,7 +72,7 @@ public:
         double w = paint::textWidth(AppTextStyles::body.font(), m_look.label);
         if (m_look.icon)
             w += iconSize + iconGap;
-        if (m_look.check)
+        if (m_look.check || m_look.roomForCheck)
             w += checkGap + checkSize;
         return QSize(qCeil(w), qRound(LanguageButton::entryHeight));
     }
@@ -197,6 +199,7 @@ QList<MenuEntry> LanguageButton::languageItems(const AppSettings &settings)
         MenuLabel::Look look;
         look.label = name;
         look.check = code == settings.locale();
+        look.roomForCheck = true;
         entries.append({languagePrefix + code, new MenuLabel(look), entryHeight, look.check});
     }
     return entries;
@@ -356,7 +359,9 @@ QCoro::Task<void> ProfileButton::_logOut()
     if (!services || !l10n)
         co_return;
     try {
-        auto asking = showConfirm(this, l10n->logOut(), l10n->logOutConfirm(), l10n->logOut(), l10n->cancel());
+        // Asked from the root of the view tree: the top bar may be rebuilt before the answer comes
+        // (full screen entered, the board tab appearing), and a modal goes with its opener.
+        auto asking = showConfirm(overlayHost(this), l10n->logOut(), l10n->logOutConfirm(), l10n->logOut(), l10n->cancel());
         const bool confirmed = co_await std::move(asking);
         if (!confirmed)
             co_return;

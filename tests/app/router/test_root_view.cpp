@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QtTest>
@@ -60,15 +61,11 @@ private slots:
 
     void themeAndLanguageReachEveryViewAndKeepState()
     {
-        test::AppFixture app;
-        auto *root = new VelmoraApp(*app.services, {});
-        app.window->setCentralWidget(root);
-        app.window->show();
+        test::HostedApp app;
+        VelmoraApp *root = app.root;
         // A screen's state lives in its widgets: a typed text and a page deeper in the stack.
-        auto *probe = new Probe;
-        probe->setParent(root->router().view()->findChildren<QWidget *>().first());
+        auto *probe = app.place(new Probe);
         probe->setText(QStringLiteral("typed"));
-        probe->show();
         QPointer<Probe> kept = probe;
 
         app.services->settings().setThemeMode(ThemeMode::dark);
@@ -84,6 +81,78 @@ private slots:
         QVERIFY(kept);
         QCOMPARE(probe->text(), QStringLiteral("typed"));
         QCOMPARE(root->router().location(), QStringLiteral("/login"));
+    }
+
+    // The host's window keeps the toolkit's grey; every page shows the theme's background.
+    void pagesDrawOnTheThemeBackground_data()
+    {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void pagesDrawOnTheThemeBackground()
+    {
+        QFETCH(ThemeMode, mode);
+        test::HostedApp app;
+        app.signIn();
+        app.setTheme(mode);
+        app.show();
+        QWidget *page = app.page();
+        QVERIFY(page);
+        const QImage shot = app.snapshot(QStringLiteral("root_background_%1").arg(QTest::currentDataTag()));
+        const QPoint corner = page->mapTo(app.window.get(), QPoint(page->width() - 4, page->height() - 4));
+        const AppTheme &theme = mode == ThemeMode::dark ? AppTheme::dark() : AppTheme::light();
+        QCOMPARE(QColor(shot.pixel(corner)), theme.colors.background);
+    }
+
+    // The toolkit's own texts (a text field's context menu) follow the chosen language.
+    void toolkitTextsFollowTheLanguage()
+    {
+        test::HostedApp app;
+        auto *field = app.place(new QLineEdit);
+        const auto firstEntry = [field] {
+            std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            return menu->actions().first()->text().section(u'\t', 0, 0);
+        };
+        QCOMPARE(firstEntry(), QStringLiteral("&Undo"));
+        app.setLanguage(QStringLiteral("de"));
+        QCOMPARE(firstEntry(), QStringLiteral("&Rückgängig"));
+        app.setLanguage(QStringLiteral("uz")); // the toolkit has no Uzbek: its English again
+        QCOMPARE(firstEntry(), QStringLiteral("&Undo"));
+    }
+
+    // For a reviewer: the sign-in page in the languages whose faces differ most, narrow and wide.
+    void snapshotsOfTheSignInPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        for (const char *language : {"ar", "ja", "ko", "en"}) {
+            QTest::addRow("%s-narrow", language) << language << 500 << ThemeMode::light;
+            QTest::addRow("%s-wide-dark", language) << language << 1500 << ThemeMode::dark;
+        }
+    }
+    void snapshotsOfTheSignInPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        test::HostedApp app(width, 760);
+        app.setTheme(mode);
+        app.setLanguage(language);
+        app.show();
+        app.snapshot(QStringLiteral("signin-%1").arg(QTest::currentDataTag()));
+    }
+
+    void theWindowShowsTheLogo()
+    {
+        test::HostedApp app;
+        app.show();
+        const QIcon icon = app.window->windowIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.availableSizes().contains(QSize(48, 48)));
+        const QImage small = icon.pixmap(QSize(32, 32)).toImage();
+        QVERIFY(small.pixelColor(16, 16).alpha() > 0);
     }
 
     void f11TogglesFullScreen()

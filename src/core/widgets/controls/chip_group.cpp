@@ -147,6 +147,7 @@ Chip::Chip(ChoiceOption<QVariant> option, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setSelected(false);
+    setAccessibleLabel(m_option.label);
 }
 
 Chip::~Chip() = default;

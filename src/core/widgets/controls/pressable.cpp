@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace velmora {
 
@@ -121,19 +122,28 @@ void Pressable::setAction(Action action)
 
 void Pressable::applyEnabled()
 {
+    // Only the control's own input and focus: Qt's enabled flag would also disable every child
+    // (a cell with a tap of its own inside a row without one).
     const bool enabled = bool(m_action);
     setFocusPolicy(enabled ? Qt::TabFocus : Qt::NoFocus);
     setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (enabled != QWidget::isEnabled())
-        setEnabled(enabled); // Qt's own enabled flag keeps focus and input away
-    else
-        pressStateChanged(pressState());
+    if (!enabled) {
+        m_tracking = false;
+        m_pressed = false;
+        if (hasFocus())
+            clearFocus();
+    }
+    const PressState now = pressState();
+    pressStateChanged(now);
+    emit stateChanged(now);
 }
 
 void Pressable::setTooltip(const QString &text)
 {
     m_tooltip = text;
-    setToolTip(text.isEmpty() ? QString() : text);
+    // Tooltips show plain text (a name from the service may look like markup): the toolkit reads
+    // text that might be rich as markup, so such text goes in escaped.
+    setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text);
 }
 
 void Pressable::setSelected(std::optional<bool> selected)
@@ -259,6 +269,11 @@ void Pressable::keyPressEvent(QKeyEvent *event)
 
 void Pressable::focusInEvent(QFocusEvent *event)
 {
+    if (!hasAction()) {
+        // Focus asked for in code does not stick to a control without an action either.
+        clearFocus();
+        return;
+    }
     QWidget::focusInEvent(event);
     updateFocusHighlight();
 }

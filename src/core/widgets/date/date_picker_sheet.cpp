@@ -161,6 +161,8 @@ public:
     {
         setSelected(current);
         setFixedHeight(int(cellHeight));
+        // Announced by the number it shows.
+        setAccessibleLabel(QString::number(year));
     }
 
 protected:

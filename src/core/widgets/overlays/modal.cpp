@@ -8,6 +8,7 @@
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/overlays/overlay_host.h"
+#include "core/widgets/paint/control_paint.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ constexpr double dialogRadius = 28;
 constexpr double sheetRadius = 28;
 constexpr double sheetMaxHeight = 0.92;
 constexpr double dialogRise = 8;
+constexpr double dialogShadowOffset = 24;
+constexpr double dialogShadowBlur = 64;
 
 int &openModals()
 {
@@ -222,6 +225,11 @@ ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSi
     stack().append(this);
     m_frame->installEventFilter(this);
     parentWidget()->installEventFilter(this);
+    // A modal goes with the view that opened it (a page left by a sign-out); its answer is dropped.
+    connect(opener, &QObject::destroyed, this, [this] {
+        m_opener = nullptr; // gone, even while its destructor still runs
+        dismiss();
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!m_closing && top() == this && now && now != this && now->window() == window() && !isAncestorOf(now))
             focusFirst();
@@ -403,19 +411,10 @@ void ModalOverlay::paintEvent(QPaintEvent *)
     p.fillRect(rect(), scrim);
     if (m_presentation != ModalPresentation::dialog || !hasTheme(this))
         return;
-    // A soft shadow under the dialog: offset (0, 24), spread over about 64.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF box = QRectF(m_frame->geometry()).translated(0, 24);
+    // One soft shadow under the dialog: offset (0, 24), blur 64.
     QColor shadow = AppThemeContext::colors(this).shadow;
-    const double alpha = shadow.alphaF() * t;
-    constexpr int layers = 8;
-    for (int i = layers; i >= 1; --i) {
-        const double grow = 32.0 * i / layers;
-        shadow.setAlphaF(alpha / layers);
-        p.setBrush(shadow);
-        p.drawRoundedRect(box.adjusted(-grow, -grow, grow, grow), dialogRadius + grow, dialogRadius + grow);
-    }
+    shadow.setAlphaF(shadow.alphaF() * t);
+    paint::shadow(p, QRectF(m_frame->geometry()), dialogRadius, shadow, QPointF(0, dialogShadowOffset), dialogShadowBlur);
 }
 
 bool closeModal(const QWidget *widget, std::any value)

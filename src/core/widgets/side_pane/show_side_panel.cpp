@@ -2,6 +2,7 @@
 
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/overlays/overlay_host.h"
 #include "core/widgets/paint/control_paint.h"
 #include "core/widgets/views/l10n_context.h"
 #include "l10n/app_localizations.h"
@@ -204,7 +205,8 @@ void SideSheet::keyPressEvent(QKeyEvent *event)
 QCoro::Task<std::any> openSideSheet(QWidget *context, SideSheet::Builder builder, PrefsKeyValueStore &store)
 {
     auto outcome = std::make_shared<SideSheetOutcome>();
-    new SideSheet(context->window(), store, std::move(builder), outcome);
+    // Like a modal, in the root of the view tree, where every scope of its content is.
+    new SideSheet(overlayHost(context), store, std::move(builder), outcome);
     if (!outcome->done) {
         auto finished = qCoro(outcome.get(), &SideSheetOutcome::finished);
         co_await std::move(finished);

@@ -69,7 +69,7 @@ private:
     std::shared_ptr<SideSheetOutcome> m_outcome;
 };
 
-// Opens content as a side sheet over the window of context; answers the value the sheet closed
+// Opens content as a side sheet in the overlay host of context; answers the value the sheet closed
 // with, an empty one when dismissed.
 QCoro::Task<std::any> openSideSheet(QWidget *context, SideSheet::Builder builder, PrefsKeyValueStore &store);
 

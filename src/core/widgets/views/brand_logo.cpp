@@ -25,6 +25,24 @@ BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QIcon BrandLogo::windowIcon()
+{
+    initAppAssets();
+    QSvgRenderer logo{QString::fromLatin1(asset)};
+    logo.setAspectRatioMode(Qt::KeepAspectRatio);
+    QIcon icon;
+    for (int edge : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        logo.render(&p, QRectF(0, 0, edge, edge));
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 BrandLogo::~BrandLogo() = default;
 
 QFont BrandLogo::nameFont() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +16,9 @@ public:
     static constexpr const char *asset = ":/assets/brand/velmora.svg";
 
     explicit BrandLogo(double size, bool showName = false, QWidget *parent = nullptr);
+
+    // The logo as the program's window icon, at the sizes desktops ask for.
+    static QIcon windowIcon();
     ~BrandLogo() override;
 
     double logoSize() const { return m_size; }

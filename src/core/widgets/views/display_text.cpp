@@ -1,6 +1,7 @@
 #include "core/widgets/views/display_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/paint/text_lines.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -14,12 +15,7 @@ namespace velmora {
 
 namespace {
 
-struct Lines {
-    int count = 0;
-    bool more = false; // text left after the last line shown
-};
-
-Lines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
+PlacedLines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
 {
     QTextOption option;
     option.setWrapMode(look.maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -27,24 +23,7 @@ Lines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Q
     option.setAlignment(QStyle::visualAlignment(direction, look.alignment) & Qt::AlignHorizontal_Mask);
     layout.setTextOption(option);
     layout.setFont(look.font);
-    const QFontMetricsF metrics(look.font);
-    const double leading = (look.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
-    Lines lines;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        if (look.maxLines > 0 && lines.count == look.maxLines) {
-            lines.more = true;
-            break;
-        }
-        line.setLineWidth(std::max(0.0, width));
-        line.setPosition(QPointF(0, lines.count * look.lineHeight + leading));
-        ++lines.count;
-    }
-    layout.endLayout();
-    return lines;
+    return placeLines(layout, width, look.lineHeight, look.maxLines);
 }
 
 } // namespace
@@ -57,6 +36,14 @@ int DisplayTextLayout::lineCount(const QString &text, double width) const
         return 1;
     QTextLayout layout(text);
     return std::max(1, layOut(layout, *this, width, Qt::LeftToRight).count);
+}
+
+double DisplayTextLayout::height(const QString &text, double width) const
+{
+    if (text.isEmpty())
+        return lineHeight;
+    QTextLayout layout(text);
+    return std::max(lineHeight, layOut(layout, *this, width, Qt::LeftToRight).height);
 }
 
 double DisplayTextLayout::naturalWidth(const QString &text) const
@@ -77,7 +64,7 @@ void DisplayTextLayout::paint(QPainter &painter, const QRectF &rect, const QStri
     painter.setPen(color);
     painter.setFont(font);
     QTextLayout layout(text);
-    const Lines lines = layOut(layout, *this, rect.width(), direction);
+    const PlacedLines lines = layOut(layout, *this, rect.width(), direction);
     const bool cutLastLine = lines.more || (maxLines == 1 && layout.lineCount() > 0
                                                 && layout.lineAt(0).naturalTextWidth() > rect.width() + 0.5);
     const int plain = cutLastLine ? lines.count - 1 : lines.count;
@@ -96,11 +83,11 @@ void DisplayTextLayout::paint(QPainter &painter, const QRectF &rect, const QStri
             x = rect.center().x() - w / 2;
         else if (h & Qt::AlignRight)
             x = rect.right() - w;
-        const double top = rect.top() + (lines.count - 1) * lineHeight;
+        const double top = rect.top() + lines.lastTop;
         QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
         option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
-        painter.drawText(QRectF(x, top, w + 1, lineHeight), shown, option);
+        painter.drawText(QRectF(x, top, w + 1, lines.lastHeight), shown, option);
     }
     painter.restore();
 }
@@ -187,7 +174,9 @@ QSize DisplayText::sizeHint() const
 
 QSize DisplayText::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(m_layout.lineHeight)));
+    DisplayTextLayout first = m_layout;
+    first.maxLines = 1;
+    return QSize(0, int(std::ceil(first.height(m_text, first.naturalWidth(m_text) + 1))));
 }
 
 int DisplayText::heightForWidth(int width) const

@@ -13,7 +13,7 @@ class QPainter;
 
 namespace velmora {
 
-// Text laid out in lines a line height apart, aligned to the start, centre or end, at most a
+// Text laid out in lines a line height apart (further where its faces need more room), aligned to the start, centre or end, at most a
 // number of lines (0: no limit), the last one shown cut with an ellipsis when there is more.
 struct DisplayTextLayout {
     QFont font;
@@ -22,7 +22,8 @@ struct DisplayTextLayout {
     Qt::Alignment alignment = Qt::AlignLeading;
 
     int lineCount(const QString &text, double width) const;
-    double height(const QString &text, double width) const { return lineCount(text, width) * lineHeight; }
+    // Of the line boxes, each at least lineHeight and as tall as the faces on its line need.
+    double height(const QString &text, double width) const;
     double naturalWidth(const QString &text) const;
     // The text at the top of rect; alignment follows direction (leading is the right in right-to-left).
     void paint(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,

@@ -1,6 +1,7 @@
 #include "core/widgets/views/text_block.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/paint/text_lines.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,9 +13,8 @@ namespace velmora {
 
 namespace {
 
-// Lines of text broken to width; the line boxes are lineHeight apart, the extra leading split
-// evenly above and below the glyphs.
-int layOut(QTextLayout &layout, const TextLayoutSpec &look, double width, Qt::LayoutDirection direction)
+// Lines of text broken to width, in boxes of the line height that grow to fit the faces used.
+PlacedLines layOut(QTextLayout &layout, const TextLayoutSpec &look, double width, Qt::LayoutDirection direction)
 {
     QTextOption option;
     option.setWrapMode(look.oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -23,30 +23,17 @@ int layOut(QTextLayout &layout, const TextLayoutSpec &look, double width, Qt::La
     option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     layout.setTextOption(option);
     layout.setFont(look.font);
-    layout.beginLayout();
-    int lines = 0;
-    const QFontMetricsF metrics(look.font);
-    const double leading = (look.lineHeight - (metrics.ascent() + metrics.descent())) / 2;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * look.lineHeight + leading));
-        ++lines;
-    }
-    layout.endLayout();
-    return lines;
+    return placeLines(layout, width, look.lineHeight, look.oneLine ? 1 : 0);
 }
 
 } // namespace
 
 double TextLayoutSpec::height(const QString &text, double width) const
 {
-    if (oneLine || text.isEmpty())
+    if (text.isEmpty())
         return lineHeight;
     QTextLayout layout(text);
-    return layOut(layout, *this, width, Qt::LeftToRight) * lineHeight;
+    return layOut(layout, *this, oneLine ? naturalWidth(text) + 1 : width, Qt::LeftToRight).height;
 }
 
 double TextLayoutSpec::naturalWidth(const QString &text) const
@@ -145,12 +132,14 @@ void TextBlock::setColorRole(QColor AppColors::*role)
 QSize TextBlock::sizeHint() const
 {
     const QString all = m_text + m_trailing;
-    return {int(std::ceil(m_spec.naturalWidth(all))), int(std::ceil(m_spec.lineHeight))};
+    const double natural = m_spec.naturalWidth(all);
+    return {int(std::ceil(natural)), int(std::ceil(m_spec.height(all, natural + 1)))};
 }
 
 QSize TextBlock::minimumSizeHint() const
 {
-    return {0, int(std::ceil(m_spec.lineHeight))};
+    const QString all = m_text + m_trailing;
+    return {0, int(std::ceil(m_spec.height(all, m_spec.naturalWidth(all) + 1)))};
 }
 
 int TextBlock::heightForWidth(int width) const

@@ -71,6 +71,10 @@ QCoro::Task<void> ForgotScreen::_send()
             if (self) {
                 m_reset = reset;
                 phaseChanged = true;
+                // A new code goes with a new reset: what was typed for an earlier one is dropped.
+                m_code->setText(QString());
+                m_password->setText(QString());
+                m_repeat->setText(QString());
             }
         } else {
             auto request = api.confirmReset(m_code->text().trimmed(), m_password->text(), *m_reset);

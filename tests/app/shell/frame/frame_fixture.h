@@ -24,20 +24,19 @@
 
 namespace velmora::test {
 
+// The program's root view nested as the host nests it, the services against the stand-in, and a
+// page of the test's own that reaches a recording navigator.
 struct FramePage {
-    explicit FramePage(int width = 1100, ThemeMode mode = ThemeMode::light)
-        : theme(app.window.get(), mode), l10n(lookupAppLocalizations(u"en"))
+    explicit FramePage(int width = 1100, ThemeMode mode = ThemeMode::light) : app(width, 700)
     {
-        QWidget *window = app.window.get();
-        AppServicesScope::provide(window, *app.services);
-        L10nContext::provide(window, l10n.get());
-        Navigator::provide(window, &navigator);
+        app.setTheme(mode);
+        Navigator::provide(app.pageSurface(), &navigator);
         content = new QWidget;
         layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        app.window->setCentralWidget(content);
-        app.window->resize(width, 700);
+        app.pageSurface()->layout()->addWidget(content);
+        static_cast<QVBoxLayout *>(app.pageSurface()->layout())->setStretchFactor(content, 1);
     }
     ~FramePage()
     {
@@ -45,8 +44,7 @@ struct FramePage {
             open->dismiss();
         QApplication::processEvents();
         delete content;
-        Navigator::withdraw(app.window.get(), &navigator);
-        L10nContext::withdraw(app.window.get(), l10n.get());
+        Navigator::withdraw(app.pageSurface(), &navigator);
     }
 
     // Places w on the page (above a stretch unless asked) and shows the window, active.
@@ -60,40 +58,18 @@ struct FramePage {
         show();
         return w;
     }
-    void show()
-    {
-        if (!app.window->isVisible()) {
-            app.window->show();
-            app.window->activateWindow();
-            [this] { QVERIFY(QTest::qWaitForWindowActive(app.window.get())); }();
-        }
-        QApplication::processEvents();
-    }
-    void resize(int width)
-    {
-        app.window->resize(width, app.window->height());
-        QApplication::processEvents();
-    }
+    void show() { app.show(); }
+    void resize(int width) { app.resize(width); }
     AppServices &services() { return *app.services; }
     AppSettings &settings() { return app.services->settings(); }
     AnchoredMenu *menu() { return AnchoredMenu::openOver(app.window.get()); }
 
-    AppFixture app;
-    ThemeScope theme;
-    std::unique_ptr<AppLocalizations> l10n;
+    HostedApp app;
     FakeNavigator navigator;
     QWidget *content;
     QVBoxLayout *layout;
     bool stretched = false;
 };
-
-// Where reviewers find the rendered pages.
-inline QString snapshotPath(const QString &name)
-{
-    QDir dir(QStringLiteral(VELMORA_BUILD_DIR "/snapshots"));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
 
 // The confirmation dialog on top; null when none is open.
 inline ConfirmDialog *openConfirm()

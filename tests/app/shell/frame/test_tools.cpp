@@ -175,7 +175,7 @@ private slots:
         page.layout->setContentsMargins(100, 40, 0, 0);
         page.settings().setLocale(QStringLiteral("ru"));
         auto *button = page.add(new LanguageButton);
-        QCOMPARE(button->label(), QStringLiteral("Language"));
+        QCOMPARE(button->label(), QStringLiteral("Язык")); // the interface speaks Russian now
         QCOMPARE(button->size(), QSize(44, 44));
         QTest::mouseClick(button, Qt::LeftButton);
         AnchoredMenu *menu = page.menu();
@@ -187,10 +187,33 @@ private slots:
         QCOMPARE(checkedOf(menu), QStringList{QStringLiteral("lang:ru")});
         for (const MenuItem *item : menu->items())
             QCOMPARE(item->height(), 48);
+        QCOMPARE(menu->item(QStringLiteral("lang:ru"))->accessibleName(), QStringLiteral("Русский"));
         // Anchored 6 below the button.
         const QRect anchor(button->mapTo(menu->parentWidget(), QPoint(0, 0)), button->size());
         QCOMPARE(menu->panelRect().top(), anchor.bottom() + 1 + 6);
         QCOMPARE(menu->panelRect().left(), anchor.left());
+    }
+
+    // The longest name with the check beside it is shown whole, in a short window too.
+    void languageMenuFitsEveryNameBesideItsCheck_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("tall") << 700;
+        QTest::newRow("short") << 560;
+    }
+    void languageMenuFitsEveryNameBesideItsCheck()
+    {
+        QFETCH(int, height);
+        FramePage page(500);
+        page.app.resize(500, height);
+        page.settings().setLocale(QStringLiteral("uz"));
+        auto *button = page.add(new LanguageButton);
+        button->openMenu();
+        AnchoredMenu *menu = page.menu();
+        QVERIFY(menu);
+        page.app.snapshot(QStringLiteral("tools-language-menu-uz-%1").arg(height));
+        for (const MenuItem *item : menu->items())
+            QVERIFY2(item->content()->width() >= item->content()->sizeHint().width(), qPrintable(item->value()));
     }
 
     void pickingALanguageSwitchesTheInterface()
@@ -335,7 +358,7 @@ private slots:
         if (systemDark)
             dark.emplace();
         FramePage page(1100, ThemeMode(mode));
-        QCOMPARE(page.settings().themeMode(), ThemeMode::system);
+        QCOMPARE(page.settings().themeMode(), ThemeMode(mode));
         auto *toggle = page.add(new ThemeToggleButton(36));
         QCOMPARE(toggle->icon(), tooltip == u"Light theme" ? AppIcons::sun : AppIcons::moon);
         QCOMPARE(toggle->tooltip(), tooltip);
@@ -424,6 +447,24 @@ private slots:
         QTRY_COMPARE(page.services().auth().status(), AuthStatus::signedOut);
         QVERIFY(!page.services().auth().account());
         QTRY_COMPARE(tools->profileButton()->label(), QString());
+    }
+
+    // The top bar is rebuilt while the question is open (full screen entered, the board tab
+    // appearing): the answer still logs out.
+    void logOutOutlivesTheTopBar()
+    {
+        FramePage page;
+        page.app.signIn();
+        auto *tools = page.add(new TopBarTools(false));
+        tools->profileButton()->openMenu();
+        QTest::mouseClick(page.menu()->item(QStringLiteral("logout")), Qt::LeftButton);
+        QVERIFY(test::openConfirm());
+        delete tools;
+        QApplication::processEvents();
+        ConfirmDialog *confirm = test::openConfirm();
+        QVERIFY(confirm);
+        QVERIFY(confirm->confirmButton()->activate());
+        QTRY_COMPARE(page.services().auth().status(), AuthStatus::signedOut);
     }
 };
 

@@ -13,6 +13,10 @@
 
 #include <QAccessible>
 #include <QGraphicsEffect>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -109,10 +113,13 @@ private slots:
     void hoverNeverShowsTheRing();
     void pressMovedAwayIsCancelled();
     void stateFollowsTheAction();
+    void withoutActionOnlyItselfIsOff();
     void actionMayDeleteItsControl();
     void windowActivationFocusesNothing();
     void autofocusTakesFocusWhenShown();
     void tooltipOnlyWhenNotEmpty();
+    void tooltipIsPlainText_data();
+    void tooltipIsPlainText();
     void announcedAsButton();
 };
 
@@ -338,6 +345,39 @@ void TestPressable::tooltipOnlyWhenNotEmpty()
     QVERIFY(button->toolTip().isEmpty()); // text buttons have none
 }
 
+// A tooltip shows its text as it stands, also text that looks like markup (a name from the service).
+void TestPressable::tooltipIsPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "Dilnoza Karimova";
+    QTest::newRow("markup") << "<b>Dilnoza</b> <img src=x>";
+    QTest::newRow("entity") << "Tom &amp; Jerry";
+}
+void TestPressable::tooltipIsPlainText()
+{
+    QFETCH(QString, text);
+    Window window;
+    auto *icon = window.add(new AppIconButton(AppIcons::user, text, [] {}));
+    QCOMPARE(icon->tooltip(), text);
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), icon->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(icon, &help);
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return qobject_cast<QLabel *>(w);
+        return static_cast<QLabel *>(nullptr);
+    }()));
+    QString shown = tip->text();
+    if (tip->textFormat() == Qt::RichText || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+        QTextDocument document;
+        document.setHtml(shown);
+        shown = document.toPlainText();
+    }
+    QCOMPARE(shown, text);
+    QToolTip::hideText();
+}
+
 void TestPressable::announcedAsButton()
 {
     Window window;
@@ -364,12 +404,47 @@ void TestPressable::announcedAsButton()
     QVERIFY(second->state().selected);
 
     QCOMPARE(QAccessible::queryAccessibleInterface(chips)->role(), QAccessible::Grouping);
+    QCOMPARE(QAccessible::queryAccessibleInterface(chips->chips().at(0))->text(QAccessible::Name), QString("One"));
 
     // Assistive technology can press it.
     int calls = 0;
     enabled->setAction([&] { ++calls; });
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(calls, 1);
+}
+
+// A row without a tap of its own keeps the controls inside it working (a status cell in a row,
+// a switch in a tile).
+void TestPressable::withoutActionOnlyItselfIsOff()
+{
+    Window window;
+    auto *row = window.add(new Pressable);
+    auto *rowLayout = new QHBoxLayout(row);
+    int cellCalls = 0, switchCalls = 0;
+    auto *cell = new AppButton("Status", [&] { ++cellCalls; });
+    auto *toggle = new AppSwitch(false, [&](bool) { ++switchCalls; }, "Start at login");
+    rowLayout->addWidget(cell);
+    rowLayout->addWidget(toggle);
+    window.show();
+
+    QVERIFY(!row->pressState().enabled);
+    QVERIFY(cell->isEnabled() && toggle->isEnabled());
+    QVERIFY(cell->pressState().enabled);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(cellCalls, 1);
+    QCOMPARE(switchCalls, 1);
+    QVERIFY(velmora::test::tabTo(&window.root, cell));
+    QTest::keyClick(cell, Qt::Key_Space);
+    QCOMPARE(cellCalls, 2);
+
+    // Taking the row's action away while it has focus moves the focus off it.
+    row->setAction([] {});
+    row->setFocus(Qt::TabFocusReason);
+    QVERIFY(row->hasFocus());
+    row->setAction({});
+    QVERIFY(!row->hasFocus());
+    QVERIFY(cell->pressState().enabled);
 }
 
 QTEST_MAIN(TestPressable)

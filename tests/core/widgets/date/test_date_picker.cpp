@@ -4,7 +4,7 @@
 #include "core/widgets/date/date_picker_sheet.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/controls/pressable.h"
-#include "core/widgets/view_fixture.h"
+#include "support/app_fixture.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,7 +15,7 @@ using namespace velmora;
 class TestDatePicker : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::ViewRoot> m_root;
+    std::unique_ptr<test::HostedApp> m_app;
     QDate m_today{2030, 5, 15};
     std::vector<DatePickerResult> m_results;
 
@@ -23,7 +23,7 @@ class TestDatePicker : public QObject {
                      std::optional<QDate> last = std::nullopt, std::optional<QDate> opensAt = std::nullopt)
     {
         auto *s = new DateSheet(value, first, last, opensAt, [this](DatePickerResult r) { m_results.push_back(r); },
-                                m_root->window(), [this] { return m_today; });
+                                m_app->pageSurface(), [this] { return m_today; });
         s->resize(380, 420);
         s->show();
         return s;
@@ -32,16 +32,15 @@ class TestDatePicker : public QObject {
 private slots:
     void init()
     {
-        m_root = std::make_unique<test::ViewRoot>();
-        m_root->window()->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_root->window()->show();
+        m_app = std::make_unique<test::HostedApp>();
+        m_app->show();
         m_results.clear();
     }
     void cleanup()
     {
         while (ModalOverlay::top())
             delete ModalOverlay::top();
-        m_root.reset();
+        m_app.reset();
     }
 
     void firstDayOfWeekPerLanguage_data()
@@ -89,21 +88,25 @@ private slots:
         QCOMPARE(DateSheet::rowCount(month, firstDay), rows);
     }
 
+    // The interface language, not the system's, and a change reaches an open picker.
     void headerFollowsTheLanguage()
     {
-        auto *en = sheet(QDate(2026, 2, 10));
-        QCOMPARE(en->weekdayLabels().first(), QString("Sun"));
-        QCOMPARE(en->monthTitle(), QString("February 2026"));
+        m_app->window->setLocale(QLocale(QLocale::Japanese, QLocale::Japan)); // the system's
+        auto *open = sheet(QDate(2026, 2, 10));
+        QCOMPARE(open->weekdayLabels().first(), QString("Sun"));
+        QCOMPARE(open->monthTitle(), QString("February 2026"));
         // The grid starts on Sunday: no empty cells before 1 February.
-        QVERIFY(en->dayCells().front());
-        QCOMPARE(en->cellOf(QDate(2026, 2, 1)), en->dayCells().front());
+        QVERIFY(open->dayCells().front());
+        QCOMPARE(open->cellOf(QDate(2026, 2, 1)), open->dayCells().front());
 
-        m_root->window()->setLocale(QLocale(QLocale::German, QLocale::Germany));
-        auto *de = sheet(QDate(2026, 2, 10));
-        QCOMPARE(de->firstDayOfWeek(), 1);
-        QCOMPARE(de->weekdayLabels().first(), QString("Mo"));
-        QCOMPARE(int(std::count(de->dayCells().begin(), de->dayCells().begin() + 7, nullptr)), 6);
-        QCOMPARE(de->cellOf(QDate(2026, 2, 1))->accessibleName(), QString("1. Februar 2026"));
+        m_app->setLanguage("de");
+        for (DateSheet *s : {open, sheet(QDate(2026, 2, 10))}) {
+            QCOMPARE(s->firstDayOfWeek(), 1);
+            QCOMPARE(s->weekdayLabels().first(), QString("Mo"));
+            QCOMPARE(s->monthTitle(), QString("Februar 2026"));
+            QCOMPARE(int(std::count(s->dayCells().begin(), s->dayCells().begin() + 7, nullptr)), 6);
+            QCOMPARE(s->cellOf(QDate(2026, 2, 1))->accessibleName(), QString("1. Februar 2026"));
+        }
     }
 
     void opensOn_data()
@@ -187,7 +190,7 @@ private slots:
         QVERIFY(!s->nextButton()->hasAction());
         const auto &years = s->yearCells();
         QCOMPARE(int(years.size()), 2040 - 1950 + 1);
-        QCOMPARE(years.front()->accessibleName(), QString());
+        QCOMPARE(years.front()->accessibleName(), QString("2040"));
         QCOMPARE(years[2040 - 2031]->selected(), std::optional<bool>(true));
         years[2040 - 2027]->activate();
         QVERIFY(!s->showsYears());
@@ -231,8 +234,12 @@ private slots:
 
     void dateFieldShowsTheDateOrThePlaceholder()
     {
-        auto *field = m_root->place(new DateField("Deadline", QDate(2031, 3, 3), {}, "No deadline", "Clear"), 300);
+        m_app->window->setLocale(QLocale(QLocale::Japanese, QLocale::Japan)); // the system's
+        auto *field = m_app->place(new DateField("Deadline", QDate(2031, 3, 3), {}, "No deadline", "Clear"));
         QCOMPARE(field->value(), std::optional<QString>("Mar 3, 2031"));
+        m_app->setLanguage("fr");
+        QCOMPARE(field->value(), std::optional<QString>("3 mars 2031"));
+        m_app->setLanguage("en");
         field->setDate(std::nullopt);
         QVERIFY(!field->hasValue());
         QCOMPARE(field->placeholder(), QString("No deadline"));
@@ -254,10 +261,9 @@ private slots:
         QFETCH(bool, called);
         QFETCH(std::optional<QDate>, changedTo);
         std::vector<std::optional<QDate>> changes;
-        auto *field = m_root->place(new DateField("Deadline", QDate(2031, 3, 3),
+        auto *field = m_app->place(new DateField("Deadline", QDate(2031, 3, 3),
                                                   [&](std::optional<QDate> d) { changes.push_back(d); }, "None",
-                                                  "Clear", QDate(2030, 1, 1)),
-                                    300);
+                                                  "Clear", QDate(2030, 1, 1)));
         QVERIFY(field->activate());
         ModalOverlay *modal = ModalOverlay::top();
         QVERIFY(modal);
@@ -289,9 +295,8 @@ private slots:
 
     void disabledDateFieldDoesNotOpen()
     {
-        auto *field = m_root->place(new DateField("Deadline", std::nullopt, [](std::optional<QDate>) {}, "None",
-                                                  "Clear", std::nullopt, std::nullopt, false, false),
-                                    300);
+        auto *field = m_app->place(new DateField("Deadline", std::nullopt, [](std::optional<QDate>) {}, "None",
+                                                 "Clear", std::nullopt, std::nullopt, false, false));
         QVERIFY(!field->hasAction());
         QVERIFY(!field->activate());
         QCOMPARE(ModalOverlay::openCount(), 0);

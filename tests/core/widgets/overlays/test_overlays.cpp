@@ -13,7 +13,9 @@
 #include "l10n/app_localizations.h"
 
 #include "support/coro.h"
+#include "support/app_fixture.h"
 #include "support/fake_navigator.h"
+#include "core/widgets/views/l10n_context.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,31 +33,21 @@ using namespace velmora;
 
 namespace {
 
-// A themed window with a catalogue and a navigator, and a button on the page below the modals.
+// The program's root view nested as the host nests it, with a button on a page below the modals;
+// that page reaches a recording navigator.
 struct OverlayPage {
     explicit OverlayPage(int width = 800, ThemeMode mode = ThemeMode::light)
-        : theme(&root, mode), l10n(lookupAppLocalizations(u"en"))
+        : app(width, 600), root(*app.root), l10n(&L10nContext::l10n(app.root))
     {
-        WidgetScope<const AppLocalizations>::provide(&root, l10n.get());
-        Navigator::provide(&root, &navigator);
-        auto *layout = new QVBoxLayout(&root);
-        pageButton = new AppButton(QStringLiteral("OverlayPage"), [] {});
-        layout->addWidget(pageButton);
-        layout->addStretch();
-        root.resize(width, 600);
-        root.show();
-        root.activateWindow();
-        [this] { QVERIFY(QTest::qWaitForWindowActive(&root)); }();
+        app.setTheme(mode);
+        Navigator::provide(app.pageSurface(), &navigator);
+        pageButton = app.place(new AppButton(QStringLiteral("OverlayPage"), [] {}));
     }
-    ~OverlayPage()
-    {
-        WidgetScope<const AppLocalizations>::withdraw(&root, l10n.get());
-        Navigator::withdraw(&root, &navigator);
-    }
+    ~OverlayPage() { Navigator::withdraw(app.pageSurface(), &navigator); }
 
-    QWidget root;
-    ThemeScope theme;
-    std::unique_ptr<AppLocalizations> l10n;
+    test::HostedApp app;
+    QWidget &root;
+    const AppLocalizations *l10n;
     test::FakeNavigator navigator;
     AppButton *pageButton;
 };
@@ -240,8 +232,8 @@ private slots:
 
     void animatedModalLeavesAfterItsExit()
     {
-        AppMotion::setEnabled(true);
         OverlayPage page;
+        AppMotion::setEnabled(true);
         showAppModal(page.pageButton, plainModal(), ModalSize::md, [](std::any) {});
         QPointer<ModalOverlay> top = ModalOverlay::top();
         top->dismiss();
@@ -258,12 +250,31 @@ private slots:
         showAppModal(opener, plainModal(), ModalSize::md, [&](std::any) { called = true; });
         auto *opener2 = new QWidget(&page.root);
         auto task = showAppModal<int>(opener2, plainModal());
-        delete opener;
+        QCOMPARE(ModalOverlay::openCount(), 2);
+        // Each modal goes with its opener, without an answer.
         delete opener2;
-        closeModal(ModalOverlay::top()->content(), 5);
+        QCOMPARE(ModalOverlay::openCount(), 1);
         QCOMPARE(test::await(std::move(task)), std::optional<int>());
-        closeModal(ModalOverlay::top()->content(), 5);
+        delete opener;
+        QCOMPARE(ModalOverlay::openCount(), 0);
         QVERIFY(!called);
+    }
+
+    // Signing out leaves the page, and the modal it opened does not stay over the sign-in page.
+    void modalGoesWithItsPage()
+    {
+        test::HostedApp app;
+        app.signIn();
+        app.show();
+        QWidget *page = app.page();
+        QVERIFY(page);
+        auto task = showAppModal<int>(page, plainModal());
+        QCOMPARE(ModalOverlay::openCount(), 1);
+        app.signOut();
+        QCOMPARE(app.router().location(), QStringLiteral("/login"));
+        QCOMPARE(test::await(std::move(task)), std::optional<int>());
+        QTRY_COMPARE(ModalOverlay::openCount(), 0);
+        QTRY_VERIFY(!app.root->findChild<ModalOverlay *>());
     }
 
     void focusStaysInsideTheTopModal()
@@ -417,8 +428,8 @@ private slots:
 
     void oneToastAtATime()
     {
-        AppMotion::setEnabled(true);
         OverlayPage page;
+        AppMotion::setEnabled(true);
         showToast(page.pageButton, QStringLiteral("First"), ToastTone::success);
         QPointer<Toast> first = currentToast(&page.root);
         QTRY_VERIFY(first->isVisible());

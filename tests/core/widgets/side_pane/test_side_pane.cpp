@@ -5,6 +5,7 @@
 #include "preferences_plugin.h"
 #include "support/coro.h"
 #include "core/widgets/view_fixture.h"
+#include "support/app_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -210,22 +211,29 @@ private slots:
         QVERIFY(h->hasFocus());
     }
 
+    // Side sheets open in the root view's overlay host, where the catalogue and theme are.
     void sideSheetAnswersItsValue()
     {
-        store("500");
+        test::HostedApp app;
+        QWidget *page = app.place(new QLabel("page"));
+        auto write = app.store->writeString(widthKey, "500");
+        test::await(std::move(write));
         QPointer<SideSheet> sheet;
         auto task = showSidePanel<int>(
-            m_root->window(),
+            page,
             [&](SidePanelClose<int> close) {
                 auto *button = new QPushButton("Pick");
                 QObject::connect(button, &QPushButton::clicked, [close] { close(7); });
                 return button;
             },
-            *m_store);
-        sheet = m_root->window()->findChild<SideSheet *>();
+            *app.store);
+        sheet = app.root->findChild<SideSheet *>();
         QVERIFY(sheet);
+        QCOMPARE(sheet->parentWidget(), app.root);
+        QCOMPARE(sheet->geometry(), app.root->rect());
+        QCOMPARE(sheet->accessibleName(), QString("Close"));
         QCOMPARE(sheet->sheetWidth(), 500.0);
-        QCOMPARE(sheet->panel()->geometry().right(), m_root->window()->width() - 1);
+        QCOMPARE(sheet->panel()->geometry().right(), app.root->width() - 1);
         QTest::mouseClick(qobject_cast<QPushButton *>(sheet->content()), Qt::LeftButton);
         QCOMPARE(test::await(std::move(task)), std::optional<int>(7));
         QTRY_VERIFY(!sheet);
@@ -240,9 +248,11 @@ private slots:
     void sideSheetDismissed()
     {
         QFETCH(bool, byEscape);
-        auto task = showSidePanel<QString>(m_root->window(), [](SidePanelClose<QString>) { return new QLabel("detail"); },
-                                           *m_store);
-        auto *sheet = m_root->window()->findChild<SideSheet *>();
+        test::HostedApp app;
+        QWidget *page = app.place(new QLabel("page"));
+        auto task = showSidePanel<QString>(page, [](SidePanelClose<QString>) { return new QLabel("detail"); },
+                                           *app.store);
+        auto *sheet = app.root->findChild<SideSheet *>();
         QVERIFY(sheet);
         // Clicks inside the panel do not dismiss it.
         QTest::mouseClick(sheet->content(), Qt::LeftButton);
@@ -256,15 +266,17 @@ private slots:
 
     void sideSheetSitsAtTheLeftInRightToLeft()
     {
-        m_root->window()->setLayoutDirection(Qt::RightToLeft);
-        auto task = showSidePanel<int>(m_root->window(), [](SidePanelClose<int>) { return new QLabel("detail"); },
-                                       *m_store);
-        auto *sheet = m_root->window()->findChild<SideSheet *>();
+        test::HostedApp app;
+        app.setLanguage("ar");
+        QWidget *page = app.place(new QLabel("page"));
+        auto task = showSidePanel<int>(page, [](SidePanelClose<int>) { return new QLabel("detail"); }, *app.store);
+        auto *sheet = app.root->findChild<SideSheet *>();
+        QVERIFY(sheet);
         QCOMPARE(sheet->panel()->x(), 0);
         QCOMPARE(sheet->resizeHandle()->geometry().right(), sheet->panel()->width() - 1);
         // The width chosen in the sheet is the host's too.
         QTest::mouseDClick(sheet->resizeHandle(), Qt::LeftButton, {}, QPoint(5, 100));
-        QCOMPARE(stored(), std::optional<QString>("420"));
+        QCOMPARE(app.store->readString(widthKey), std::optional<QString>("420"));
         sheet->close({});
         test::await(std::move(task));
     }

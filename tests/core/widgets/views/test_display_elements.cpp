@@ -2,6 +2,7 @@
 #include "core/widgets/controls/app_switch.h"
 #include "core/widgets/views/count_badge.h"
 #include "core/widgets/views/display_text.h"
+#include "core/widgets/views/text_block.h"
 #include "core/widgets/views/empty_state.h"
 #include "core/widgets/images/net_image_cache.h"
 #include "core/widgets/images/net_photo.h"
@@ -15,6 +16,8 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QtMath>
 #include <QtTest>
 
 using namespace velmora;
@@ -57,6 +60,54 @@ private slots:
         m_root->window()->show();
     }
     void cleanup() { m_root.reset(); }
+
+    // Line boxes fit the faces a text is set in: the Arabic and CJK fallbacks reach further above
+    // and below than Inter, whose metrics alone would cut them (and let a title touch its subtitle).
+    void linesFitTheFacesUsed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style"); // 0 display, 1 body, 2 small
+        QTest::addColumn<int>("width");
+        QTest::newRow("latin") << "Welcome back" << 0 << 600;
+        QTest::newRow("arabic title") << "مرحبًا بعودتك إلى فيلمورا" << 0 << 600;
+        QTest::newRow("arabic label") << "اسم المستخدم أو الهاتف" << 2 << 600;
+        QTest::newRow("arabic, wrapped") << "أدخل اسم المستخدم أو رقم الهاتف للمتابعة إلى حسابك" << 1 << 120;
+        QTest::newRow("japanese title") << "おかえりなさい" << 0 << 600;
+        QTest::newRow("korean, wrapped") << "사용자 이름 또는 전화번호로 로그인하세요" << 1 << 110;
+    }
+    void linesFitTheFacesUsed()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(int, width);
+        const TextStyle styles[] = {AppTextStyles::display, AppTextStyles::body, AppTextStyles::small};
+        const TextStyle &look = styles[style];
+        // What the faces need, line by line, laid out on their own.
+        QTextLayout probe(text, look.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        probe.setTextOption(option);
+        probe.beginLayout();
+        double needed = 0;
+        for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+            line.setLineWidth(width);
+            needed += std::max(look.lineHeight(), line.ascent() + line.descent());
+        }
+        probe.endLayout();
+
+        auto *display = m_root->place(new DisplayText(text, look, &AppColors::text), width);
+        auto *block = m_root->place(new TextBlock(look, &AppColors::text), width);
+        block->setText(text);
+        QVERIFY2(display->heightForWidth(width) >= needed - 0.5, qPrintable(QString::number(needed)));
+        QVERIFY2(block->heightForWidth(width) >= needed - 0.5, qPrintable(QString::number(needed)));
+        if (probe.lineCount() == 1) {
+            QVERIFY(display->sizeHint().height() >= needed - 0.5);
+            QVERIFY(block->sizeHint().height() >= needed - 0.5);
+        }
+        // Latin text keeps the type scale's line height exactly.
+        if (QTest::currentDataTag() == QByteArray("latin"))
+            QCOMPARE(display->heightForWidth(width), qCeil(look.lineHeight()));
+    }
 
     void avatarSlot_data()
     {

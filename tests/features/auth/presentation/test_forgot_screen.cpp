@@ -143,6 +143,25 @@ private slots:
         QCOMPARE(app().navigator.pops, 0);
     }
 
+    // After a wrong code, a new code request starts the second phase afresh.
+    void newCodeStartsWithEmptyFields()
+    {
+        toSecondPhase("aiko.s");
+        typeInto(screen().codeInput()->input(), "000000");
+        typeInto(screen().newPasswordInput()->input(), "new pass9");
+        typeInto(screen().repeatInput()->input(), "new pass9");
+        enter(screen().repeatInput());
+        QTRY_VERIFY(!screen().isBusy() && !screen().hasResetToken());
+        enter(screen().loginInput());
+        QTRY_VERIFY(screen().hasResetToken() && !screen().isBusy());
+        QCOMPARE(screen().codeInput()->text(), QString());
+        QCOMPARE(screen().newPasswordInput()->text(), QString());
+        QCOMPARE(screen().repeatInput()->text(), QString());
+        QVERIFY(screen().codeInput()->inputHasFocus());
+        typeInto(screen().codeInput()->input(), resetCode);
+        QCOMPARE(screen().codeInput()->text(), resetCode);
+    }
+
     void oneRequestAtATime()
     {
         typeInto(screen().loginInput()->input(), "aiko.s");
