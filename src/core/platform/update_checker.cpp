@@ -150,24 +150,8 @@ void UpdateChecker::apply(const QByteArray &body)
         return;
     }
 
-    QString path = QStringLiteral("/download");
-    const Json *level = &release;
-    bool reached = true;
-    for (const char *key : {"files", "macDmg"}) {
-        auto it = level->find(key);
-        if (it == level->end() || !it->is_object()) {
-            reached = false;
-            break;
-        }
-        level = &*it;
-    }
-    if (reached) {
-        if (auto it = level->find("url"); it != level->end() && !it->is_null()) {
-            if (!it->is_string())
-                throw ManifestError("download address is not a text");
-            path = QString::fromStdString(it->get<std::string>());
-        }
-    }
+    // The manifest lists installers for other systems only; this build's offer is the download page.
+    const QString path = QStringLiteral("/download");
     const QUrl url = m_webOrigin.resolved(QUrl(path));
     // Only a web address is ever offered to open.
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
