@@ -1,5 +1,7 @@
 #include "core/platform/update_checker.h"
 
+#include "core/network/no_cookie_jar.h"
+
 #include "core/debug_log.h"
 #include "velmora_build_config.h"
 
@@ -88,6 +90,7 @@ QCoro::Task<bool> UpdateChecker::check()
 {
     // A client of its own for each check, gone when the check is.
     auto network = std::make_unique<QNetworkAccessManager>();
+    refuseCookies(*network);
     QUrl address = m_webOrigin;
     address.setPath(QStringLiteral("/releases/desktop.json"));
     QNetworkRequest request(address);
