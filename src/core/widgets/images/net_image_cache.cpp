@@ -340,12 +340,16 @@ QCoro::Task<NetImageCache::Fetched> NetImageCache::_download(NetImageRequest req
 {
     const QUrl url(request.address);
     QNetworkRequest outgoing(url);
-    for (const auto &[name, value] : request.headers) {
-        if (!isCredential(name))
-            outgoing.setRawHeader(name, value);
-    }
+    const bool toApi = sameOrigin(url, m_apiOrigin);
     bool credentials = false;
-    if (request.credentials && sameOrigin(url, m_apiOrigin) && m_options.credentials) {
+    for (const auto &[name, value] : request.headers) {
+        // A cookie is never sent; an authorisation only to the API origin.
+        if (name.compare("cookie", Qt::CaseInsensitive) == 0 || (isCredential(name) && !toApi))
+            continue;
+        credentials = credentials || isCredential(name);
+        outgoing.setRawHeader(name, value);
+    }
+    if (request.credentials && toApi && m_options.credentials) {
         if (const auto authorization = m_options.credentials()) {
             outgoing.setRawHeader("Authorization", *authorization);
             credentials = true;

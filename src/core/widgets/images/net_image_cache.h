@@ -32,9 +32,10 @@ struct NetImageRequest {
     QString address;
     // "" keeps the image under its address.
     QString cacheKey;
-    // Further request headers; credentials among them ("Authorization", "Cookie") are never sent.
+    // Further request headers: an authorisation among them goes to the API origin only, a cookie nowhere.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
-    // The image is the user's: the cache adds the session's credentials, for the API origin only.
+    // The image is the user's: the cache adds the session's current credentials, for the API origin
+    // only (the way for chat and task images: a refreshed token is used as soon as it exists).
     bool credentials = false;
 
     QString key() const { return cacheKey.isEmpty() ? address : cacheKey; }

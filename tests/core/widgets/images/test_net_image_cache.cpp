@@ -328,26 +328,37 @@ private slots:
     {
         QTest::addColumn<bool>("apiHere");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("api origin, asked") << true << true;
-        QTest::newRow("api origin, not asked") << true << false;
-        QTest::newRow("another origin, asked") << false << true;
+        QTest::addColumn<bool>("given"); // the caller hands in an authorisation of its own
+        QTest::addColumn<QString>("sent"); // "cache", "given" or "" for none
+        QTest::newRow("api origin, the cache's") << true << true << false << "cache";
+        QTest::newRow("api origin, nothing asked") << true << false << false << "";
+        QTest::newRow("api origin, the caller's") << true << false << true << "given";
+        QTest::newRow("another origin, the cache's") << false << true << false << "";
+        QTest::newRow("another origin, the caller's") << false << false << true << "";
     }
     void credentialsGoOnlyToTheApiOrigin()
     {
         QFETCH(bool, apiHere);
         QFETCH(bool, asked);
+        QFETCH(bool, given);
+        QFETCH(QString, sent);
         auto o = options();
         if (!apiHere)
             o.apiOrigin = QString("http://127.0.0.1:%1").arg(m_server->port() + 1);
         const QByteArray bearer = "Bearer " + QByteArray::fromStdString(m_server->signIn(1).access);
+        const QByteArray callers = "Bearer " + QByteArray::fromStdString(m_server->signIn(2).access);
         o.credentials = [bearer] { return std::optional<QByteArray>(bearer); };
         NetImageCache cache(o);
-        // Credentials a caller hands in are never sent: only the cache's own, where they belong.
-        NetImageRequest request{{}, {}, {{"Authorization", "Bearer stolen"}, {"Cookie", "s=1"}, {"X-Extra", "1"}}, asked};
+        NetImageRequest request{{}, {}, {{"Cookie", "s=1"}, {"X-Extra", "1"}}, asked};
+        if (given)
+            request.headers.emplace_back("Authorization", callers);
         load(cache, "/media/p.png", request);
         const auto logged = *m_server->lastRequest("GET", "/media/p.png");
-        QCOMPARE(headerOf(logged, "authorization"),
-                 apiHere && asked ? std::optional<std::string>(bearer.toStdString()) : std::nullopt);
+        const std::optional<std::string> expected = sent == "cache"   ? std::optional<std::string>(bearer.toStdString())
+                                                    : sent == "given" ? std::optional<std::string>(callers.toStdString())
+                                                                      : std::nullopt;
+        QCOMPARE(headerOf(logged, "authorization"), expected);
+        // A cookie is never sent, whoever hands it in.
         QCOMPARE(headerOf(logged, "cookie"), std::nullopt);
         QCOMPARE(headerOf(logged, "x-extra"), std::optional<std::string>("1"));
     }
