@@ -6,17 +6,68 @@
 #include "features/messages/data/messages_api.h"
 #include "features/notifications/data/notifications_api.h"
 #include "features/tasks/data/tasks_api.h"
+#include "velmora/engine/plugins.h"
 
+#include "velmora_build_config.h"
+
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
 
 namespace velmora {
 
+namespace {
+
+// Stands in where the platform has no clipboard: holds nothing, takes nothing.
+class NoClipboard final : public engine::Clipboard {
+public:
+    QString text() const override { return {}; }
+    QStringList files() const override { return {}; }
+    QByteArray imagePng() const override { return {}; }
+    void setText(const QString &) override { missing(); }
+    bool setImagePng(const QByteArray &) override { return missing(); }
+    bool setFiles(const QStringList &) override { return missing(); }
+
+private:
+    static bool missing()
+    {
+        logFailure("AppServices", QStringLiteral("no clipboard plug-in is registered"));
+        return false;
+    }
+};
+
+bool applicationInFront()
+{
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+Subscription listenApplicationFront(std::function<void()> listener)
+{
+    auto *context = new QObject;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, context,
+                         [listener = std::move(listener)](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 listener();
+                         });
+    }
+    return Subscription([context] { delete context; });
+}
+
+} // namespace
+
 AppServices::AppServices(PrefsKeyValueStore &store, Platform platform) : m_store(store), m_platform(std::move(platform))
 {
     if (!m_platform.startTimer)
         m_platform.startTimer = startQtTimer;
+    if (!m_platform.inFront)
+        m_platform.inFront = applicationInFront;
+    if (!m_platform.listenFront)
+        m_platform.listenFront = listenApplicationFront;
+    m_webOrigin = m_platform.webOrigin.isEmpty() ? QUrl(QStringLiteral(VELMORA_WEB_ORIGIN)) : m_platform.webOrigin;
+    m_clipboard = m_platform.clipboard ? m_platform.clipboard : std::make_shared<NoClipboard>();
+    m_filePicker = std::make_unique<FilePicker>(m_platform.filePicker);
 }
 
 AppServices::~AppServices()
@@ -38,7 +89,10 @@ std::unique_ptr<AppServices> AppServices::create(PrefsKeyValueStore &store, Plat
     s->m_auth = std::make_unique<AuthController>(AuthApi(*s->m_api), store, p.credentials);
     s->m_api->auth = s->m_auth.get();
     s->m_windowMode = WindowMode::forPlatform(p.window);
-    s->m_updates = std::make_unique<UpdateChecker>(p.version, p.webOrigin);
+    s->m_updates = std::make_unique<UpdateChecker>(p.version, s->m_webOrigin);
+    s->m_loopbackOrigins = AddressOpener::isLoopbackHost(QUrl(s->m_api->origin()).host())
+                           && AddressOpener::isLoopbackHost(s->m_webOrigin.host());
+    s->m_opener = std::make_unique<AddressOpener>(p.urlOpener, s->m_loopbackOrigins);
 
     s->m_lastLanguage = s->m_settings->locale();
     s->m_subscriptions.push_back(s->m_settings->addListener([self] {

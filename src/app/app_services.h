@@ -4,6 +4,8 @@
 #include "core/network/api_client.h"
 #include "core/network/live_client.h"
 #include "core/observable.h"
+#include "core/platform/address_opener.h"
+#include "core/platform/file_picker.h"
 #include "core/platform/update_checker.h"
 #include "core/platform/window_mode.h"
 #include "core/storage/credential_store.h"
@@ -38,6 +40,13 @@ public:
         QUrl webOrigin;                    // the build's when empty
         QStringList systemLanguages;       // the system's when empty
         velmora::StartTimer startTimer;    // the event loop's timer when none
+        std::shared_ptr<engine::UrlOpener> urlOpener;
+        std::shared_ptr<engine::FilePicker> filePicker;
+        std::shared_ptr<engine::Clipboard> clipboard;
+        // Whether the program is the one the user works in; the application's state when none.
+        std::function<bool()> inFront;
+        // Calls the listener whenever the program comes to the front.
+        std::function<Subscription(std::function<void()>)> listenFront;
     };
 
     static std::unique_ptr<AppServices> create(PrefsKeyValueStore &store, Platform platform);
@@ -50,6 +59,18 @@ public:
     WindowMode &windowMode() { return *m_windowMode; }
     UpdateChecker &updates() { return *m_updates; }
     LiveClient &live();
+    // The service's web site (release manifest, download page), scheme and host.
+    const QUrl &webOrigin() const { return m_webOrigin; }
+    // Whether both service origins are loopback: a build against the stand-in.
+    bool loopbackOrigins() const { return m_loopbackOrigins; }
+    // The one way to open an address in the desktop's handler.
+    const AddressOpener &opener() const { return *m_opener; }
+    const FilePicker &filePicker() const { return *m_filePicker; }
+    // The desktop's clipboard; one that holds nothing when the platform has none.
+    engine::Clipboard &clipboard() const { return *m_clipboard; }
+    // The program is in front; the desktop integration and every screen read it here.
+    bool inFront() const { return m_platform.inFront(); }
+    Subscription listenFront(std::function<void()> listener) const { return m_platform.listenFront(std::move(listener)); }
     // The platform's one-shot timer (the event loop's unless handed in); views that poll take it too.
     const velmora::StartTimer &startTimer() const { return m_platform.startTimer; }
     // Set once by the start-up; the container only holds it.
@@ -98,6 +119,11 @@ private:
     std::unique_ptr<WindowMode> m_windowMode;
     std::unique_ptr<UpdateChecker> m_updates;
     std::unique_ptr<LiveClient> m_live;
+    QUrl m_webOrigin;
+    bool m_loopbackOrigins = false;
+    std::unique_ptr<AddressOpener> m_opener;
+    std::unique_ptr<FilePicker> m_filePicker;
+    std::shared_ptr<engine::Clipboard> m_clipboard;
     QObject m_context; // delivers port changes on a later turn; dies with the container
 
     ListenerList<PortId> m_portChanges;

@@ -8,7 +8,6 @@
 #include "features/notifications/data/notification_routes.h"
 #include "l10n/app_localizations.h"
 
-#include <QGuiApplication>
 #include <QObject>
 
 namespace velmora {
@@ -38,24 +37,6 @@ QCoro::Task<void> part(QCoro::Task<void> work, std::function<void()> done)
     done();
 }
 
-bool applicationInFront()
-{
-    return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
-
-Subscription listenApplicationFront(std::function<void()> listener)
-{
-    auto *context = new QObject;
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, context,
-                         [listener = std::move(listener)](Qt::ApplicationState state) {
-                             if (state == Qt::ApplicationActive)
-                                 listener();
-                         });
-    }
-    return Subscription([context] { delete context; });
-}
-
 } // namespace
 
 DesktopIntegration::DesktopIntegration(AppServices &services, std::unique_ptr<SystemTray> tray,
@@ -65,9 +46,9 @@ DesktopIntegration::DesktopIntegration(AppServices &services, std::unique_ptr<Sy
     if (!m_options.startTimer)
         m_options.startTimer = startQtTimer;
     if (!m_options.inFront)
-        m_options.inFront = applicationInFront;
+        m_options.inFront = [&services] { return services.inFront(); };
     if (!m_options.listenFront)
-        m_options.listenFront = listenApplicationFront;
+        m_options.listenFront = [&services](std::function<void()> listener) { return services.listenFront(std::move(listener)); };
 }
 
 DesktopIntegration::~DesktopIntegration()

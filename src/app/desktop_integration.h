@@ -30,7 +30,7 @@ public:
     static constexpr std::chrono::milliseconds hiddenStartLimit{15000};
     static constexpr std::chrono::milliseconds quitLimit{2000};
 
-    // What tests replace; the defaults are the event loop's timer and the application's state.
+    // What tests replace; the defaults are the event loop's timer and the services' in-front state.
     struct Options {
         velmora::StartTimer startTimer;
         std::function<bool()> inFront;

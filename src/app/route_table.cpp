@@ -1,5 +1,6 @@
 #include "app/router.h"
 
+#include "core/network/path_segment.h"
 #include "core/widgets/overlays/navigator.h"
 
 #include <QUrl>
@@ -128,7 +129,7 @@ std::optional<QString> redirectFor(AuthStatus status, const QString &path)
 
 QString AppRoutes::port(const QString &uid)
 {
-    return portsPrefix.toString() + uid;
+    return portsPrefix.toString() + pathSegment(uid);
 }
 
 void openCreatePort(const QWidget *context)

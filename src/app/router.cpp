@@ -21,6 +21,7 @@ struct RoutedPage {
     QString location;
     RouteMatch match;
     QPointer<QWidget> widget;
+    bool routeless = false; // pushed without a route; it keeps the location of the page below
 };
 
 // One stack of pages; only the top one is shown, the ones below stay alive, hidden.
@@ -31,6 +32,7 @@ public:
     bool empty() const { return m_pages.empty(); }
     int size() const { return int(m_pages.size()); }
     const RoutedPage &top() const { return m_pages.back(); }
+    RoutedPage &at(int index) { return m_pages[size_t(index)]; }
     const std::vector<RoutedPage> &pages() const { return m_pages; }
 
     void push(RoutedPage page)
@@ -93,6 +95,9 @@ public:
     std::optional<QString> resolve(QString location) const;
     void navigate(const QString &location, bool asPush, bool asReplace);
     RoutedPage build(const QString &location, const RouteMatch &match);
+    // Hands location to the living page when it shows the same path and follows its route;
+    // false when the page has to be built anew. An equal location needs nothing unless asked.
+    bool handOver(RoutedPage &page, const QString &location, const RouteMatch &match, bool equalCounts = true);
     void ensureShell();
     void dropShell();
     PageStack &branch(int index);
@@ -137,6 +142,21 @@ std::optional<QString> AppRouterPrivate::resolve(QString location) const
 RoutedPage AppRouterPrivate::build(const QString &location, const RouteMatch &match)
 {
     return RoutedPage{location, match, pages.page(match)};
+}
+
+bool AppRouterPrivate::handOver(RoutedPage &page, const QString &location, const RouteMatch &match, bool equalCounts)
+{
+    if (page.routeless || page.match.path != match.path || page.match.screen != match.screen)
+        return false;
+    if (page.location == location)
+        return equalCounts;
+    auto *follower = dynamic_cast<RouteFollower *>(page.widget.data());
+    if (!follower)
+        return false;
+    page.location = location;
+    page.match = match;
+    follower->followRoute(match);
+    return true;
 }
 
 void AppRouterPrivate::ensureShell()
@@ -224,8 +244,20 @@ void AppRouterPrivate::navigate(const QString &requested, bool asPush, bool asRe
 
     if (asPush || asReplace) {
         if (inShell && shellInFront) {
-            showBranch(match->branch);
             PageStack &stack = branch(match->branch);
+            const bool branchRoot = match->path == branchRoots[match->branch];
+            if (stack.empty() && branchRoot) {
+                // The section's first page, built for the query it is asked with.
+                stack.push(build(*location, *match));
+                showBranch(match->branch, false);
+                changed();
+                return;
+            }
+            showBranch(match->branch);
+            if (handOver(stack.at(stack.size() - 1), *location, *match, false)) {
+                changed();
+                return;
+            }
             if (asReplace && stack.size() > 1)
                 stack.popTo(stack.size() - 1);
             stack.push(build(*location, *match));
@@ -244,10 +276,12 @@ void AppRouterPrivate::navigate(const QString &requested, bool asPush, bool asRe
         return;
     }
 
-    // go: the stack is rebuilt for the location.
+    // go: the stack is rebuilt for the location; pages without a route close.
+    while (!root.empty() && root.top().routeless)
+        root.popTo(root.size() - 1);
     if (!inShell) {
         dropShell();
-        const bool same = root.size() == 1 && root.top().location == *location;
+        const bool same = root.size() == 1 && handOver(root.at(0), *location, *match);
         if (!same) {
             root.popTo(0);
             root.push(build(*location, *match));
@@ -262,13 +296,13 @@ void AppRouterPrivate::navigate(const QString &requested, bool asPush, bool asRe
     // The branch's root page, then the page itself; pages that stay keep their state.
     const QString rootLocation = branchRoots[match->branch].toString();
     const QString first = match->path == rootLocation ? *location : rootLocation;
-    if (stack.empty() || stack.pages().front().location != first) {
+    if (stack.empty() || !handOver(stack.at(0), first, *matchRoute(first))) {
         stack.popTo(0);
         stack.push(build(first, *matchRoute(first)));
     }
     if (first == *location) {
         stack.popTo(1);
-    } else if (stack.size() >= 2 && stack.pages()[1].location == *location) {
+    } else if (stack.size() >= 2 && handOver(stack.at(1), *location, *match)) {
         stack.popTo(2);
     } else {
         stack.popTo(1);
@@ -337,6 +371,13 @@ QWidget *AppRouter::view() const
 void AppRouter::push(const QString &route)
 {
     d->navigate(route, true, false);
+}
+
+QCoro::Task<void> AppRouter::pushPage(QWidget *page)
+{
+    RouteMatch match{RouteScreen::splash, QString(), -1, {}};
+    d->root.push(RoutedPage{location(), match, page, true});
+    return untilGone(page);
 }
 
 void AppRouter::go(const QString &route)

@@ -62,6 +62,14 @@ struct RouteMatch {
     RouteArgs args;
 };
 
+// A page that takes a new query in place: a navigation to the path it shows with another
+// query hands it the new match, and it keeps its state, instead of being built anew.
+class RouteFollower {
+public:
+    virtual ~RouteFollower() = default;
+    virtual void followRoute(const RouteMatch &match) = 0;
+};
+
 // The first row of the route table that takes location; none when no row does.
 std::optional<RouteMatch> matchRoute(const QString &location);
 // Where the session sends path; none when path stays.
@@ -70,6 +78,7 @@ std::optional<QString> redirectFor(AuthStatus status, const QString &path);
 bool isPublicPath(const QString &path);
 
 namespace AppRoutes {
+// "/ports/" and the uid as one encoded path segment; callers append a query.
 QString port(const QString &uid);
 }
 
@@ -113,6 +122,7 @@ public:
     void push(const QString &route) override;
     void go(const QString &route) override;
     void replace(const QString &route) override;
+    QCoro::Task<void> pushPage(QWidget *page) override;
     bool canPop(const QWidget *view) const override;
     void pop(const QWidget *view) override;
     QString location() const override;

@@ -38,6 +38,9 @@ AppServices::Platform platformOf(engine::PluginRegistry &registry)
     AppServices::Platform platform;
     platform.window = registry.get<engine::WindowController>(engine::plugin_names::windowManager);
     platform.credentials = std::make_shared<KeychainCredentialStore>();
+    platform.urlOpener = registry.get<engine::UrlOpener>(engine::plugin_names::urlOpener);
+    platform.filePicker = registry.get<engine::FilePicker>(engine::plugin_names::filePicker);
+    platform.clipboard = registry.get<engine::Clipboard>(engine::plugin_names::clipboard);
     if (auto package = registry.get<engine::PackageInfo>(engine::plugin_names::packageInfo))
         platform.version = [package] { return package->version(); };
     return platform;

@@ -38,6 +38,14 @@ std::unique_ptr<AppLocalizations> catalogueFor(const QString &language)
     return lookupAppLocalizations(AppLocalizations::isSupported(language) ? QStringView(language) : QStringView(u"en"));
 }
 
+// The account whose images the cache keeps on disk; none unless signed in.
+std::optional<QString> imageAccountOf(const AuthController &auth)
+{
+    if (auth.status() != AuthStatus::signedIn || !auth.account())
+        return std::nullopt;
+    return QString::number(auth.account()->id());
+}
+
 } // namespace
 
 VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent)
@@ -57,8 +65,17 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
     applyLanguage();
     NetImageCacheOptions images;
     images.apiOrigin = services.api().origin();
+    images.account = imageAccountOf(services.auth());
+    AuthController &auth = services.auth();
+    images.credentials = [&auth]() -> std::optional<QByteArray> {
+        if (const auto token = auth.accessToken())
+            return "Bearer " + token->toUtf8();
+        return std::nullopt;
+    };
     m_images = std::make_unique<NetImageCache>(images);
     NetImageCache::provide(this, m_images.get());
+    // Each account keeps its images apart; sign-out empties the cache, it holds private chat images.
+    m_session = auth.addListener([this] { m_images->setAccount(imageAccountOf(m_services.auth())); });
 
     if (services.windowMode().isDesktop()) {
         auto *fullscreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
@@ -79,6 +96,7 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
 VelmoraApp::~VelmoraApp()
 {
     m_settings.reset();
+    m_session.reset();
     // Pages go before the scopes they read.
     m_router.reset();
     NetImageCache::withdraw(this, m_images.get());

@@ -39,6 +39,7 @@ private:
     std::unique_ptr<NetImageCache> m_images;
     std::unique_ptr<AppRouter> m_router;
     Subscription m_settings;
+    Subscription m_session;
 };
 
 } // namespace velmora

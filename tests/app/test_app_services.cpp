@@ -70,6 +70,26 @@ private slots:
         m_server.reset();
     }
 
+    void originsDecideWhatTheOpenerTakes()
+    {
+        const QUrl standinPage = QUrl(QString::fromStdString(m_server->origin()) + "/download");
+        QCOMPARE(services().webOrigin(), QUrl(QString::fromStdString(m_server->origin())));
+        QVERIFY(services().loopbackOrigins());
+        QVERIFY(services().opener().allows(standinPage));
+
+        // A build against the real service never opens plain http, not even on loopback.
+        AppServices::Platform platform;
+        platform.credentials = m_credentials;
+        platform.apiOrigin = QStringLiteral("https://api.velmora.app");
+        platform.webOrigin = QUrl(QStringLiteral("https://velmora.app"));
+        platform.systemLanguages = {"en"};
+        platform.startTimer = m_timers.starter();
+        auto service = AppServices::create(*m_store, std::move(platform));
+        QVERIFY(!service->loopbackOrigins());
+        QVERIFY(!service->opener().allows(standinPage));
+        QVERIFY(service->opener().allows(QUrl(QStringLiteral("https://velmora.app/download"))));
+    }
+
     void portDebounce_data()
     {
         QTest::addColumn<QList<qint64>>("events"); // -1: a port event without an id, -2: a resumed "ready", -3: a first "ready"

@@ -12,6 +12,7 @@
 #include "preferences_plugin.h"
 #include "standin/standin_server.h"
 #include "support/coro.h"
+#include "support/fake_platform.h"
 #include "support/manual_clock.h"
 #include "velmora/engine/engine.h"
 #include "window_manager_plugin.h"
@@ -48,6 +49,9 @@ struct AppFixture {
         platform.apiOrigin = QString::fromStdString(server->origin());
         platform.webOrigin = QUrl(QString::fromStdString(server->origin()));
         platform.systemLanguages = {QStringLiteral("en")};
+        platform.urlOpener = urlOpener;
+        platform.filePicker = filePicker;
+        platform.clipboard = clipboard;
         if (!realTimers)
             platform.startTimer = clock.starter();
         services = AppServices::create(*store, std::move(platform));
@@ -71,6 +75,9 @@ struct AppFixture {
     std::unique_ptr<PrefsKeyValueStore> store;
     std::shared_ptr<MemoryCredentialStore> credentials;
     ManualClock clock;
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeFilePicker> filePicker = std::make_shared<FakeFilePicker>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<AppServices> services;
 };

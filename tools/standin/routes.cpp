@@ -1,4 +1,5 @@
 #include "standin/routes.h"
+#include "standin/routes_images.h"
 
 namespace velmora::standin {
 
@@ -10,6 +11,8 @@ void addRoutes(StandinServer &server)
     addShellRoutes(server);
     addNotificationRoutes(server);
     addMessageRoutes(server);
+    // Avatars and other pictures of the demo data.
+    addImageRoutes(server);
 }
 
 } // namespace velmora::standin

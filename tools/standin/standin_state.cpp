@@ -1,12 +1,14 @@
 #include "standin/standin_state.h"
 
 #include "standin/inbox_demo.h"
+#include "standin/routes_images.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
 #include <set>
+#include <string_view>
 
 namespace velmora::standin {
 
@@ -119,7 +121,11 @@ Json State::person(long long userId) const
     const Json *u = user(userId);
     if (!u)
         return Json{{"id", userId}, {"username", ""}, {"full_name", ""}, {"photo", nullptr}};
-    return Json{{"id", (*u)["id"]}, {"username", (*u)["username"]}, {"full_name", (*u)["full_name"]}, {"photo", (*u)["photo"]}};
+    return Json{{"id", (*u)["id"]},
+                {"username", (*u)["username"]},
+                {"full_name", (*u)["full_name"]},
+                {"photo", (*u)["photo"]},
+                {"badges", u->value("badges", Json::array())}};
 }
 
 bool State::inTeam(const Json &port, long long userId) const
@@ -150,8 +156,8 @@ std::string State::newKey()
 void State::loadDemo()
 {
     users = {
-        {{"id", 1}, {"username", "dilnoza"}, {"full_name", "Dilnoza Karimova"}, {"photo", "/media/avatars/1.jpg"}, {"email", "dilnoza@example.com"}},
-        {{"id", 2}, {"username", "tmercer"}, {"full_name", "Tom Mercer"}, {"photo", nullptr}, {"email", "tom.mercer@example.com"}},
+        {{"id", 1}, {"username", "dilnoza"}, {"full_name", "Dilnoza Karimova"}, {"photo", "/media/avatars/1.jpg"}, {"email", "dilnoza@example.com"}, {"badges", {"verified"}}},
+        {{"id", 2}, {"username", "tmercer"}, {"full_name", "Tom Mercer"}, {"photo", nullptr}, {"email", "tom.mercer@example.com"}, {"badges", {"verified"}}},
         {{"id", 3}, {"username", "aiko.s"}, {"full_name", "Aiko Sato"}, {"photo", "/media/avatars/3.jpg"}, {"email", "aiko@example.com"}},
         {{"id", 4}, {"username", "lena_w"}, {"full_name", "Lena Weber"}, {"photo", nullptr}, {"email", "lena.weber@example.com"}},
         {{"id", 5}, {"username", "omar"}, {"full_name", "Omar Haddad"}, {"photo", nullptr}, {"email", "omar.h@example.com"}},
@@ -164,20 +170,30 @@ void State::loadDemo()
     ports = {
         {{"id", 101}, {"uid", "NQ4TZP"}, {"name", "Harbor mobile app"},
          {"desc", "iOS and Android app for booking harbour berths, with offline maps and payments."},
-         {"status", "active"}, {"visibility", "private"}, {"budget", "12000.00"}, {"currency", "USD"},
+         {"status", "track"}, {"visibility", "private"}, {"is_hiring", false}, {"roles", Json::array()},
+         {"budget", "12000.00"}, {"currency", "USD"}, {"paid_amount", "12000.00"}, {"payment_verified", true},
          {"deadline", isoDateIn(45)}, {"updated_at", isoTime(3600)}, {"owner", person(1)},
          {"team", {member(1, "owner", "Product owner"), member(2, "admin", "Tech lead"), member(3, "member", "iOS developer"),
                    member(4, "member", "Product designer")}}},
         {{"id", 102}, {"uid", "B7KW2R"}, {"name", "Atlas data pipeline"},
          {"desc", "Nightly ingestion of partner feeds into the warehouse, with data quality checks."},
-         {"status", "active"}, {"visibility", "public"}, {"budget", nullptr}, {"currency", "EUR"},
+         {"status", "risk"}, {"visibility", "public"}, {"is_hiring", true}, {"roles", {"Data engineer", "QA engineer"}},
+         {"budget", nullptr}, {"currency", "EUR"}, {"paid_amount", nullptr}, {"payment_verified", false},
          {"deadline", nullptr}, {"updated_at", isoTime(86400)}, {"owner", person(2)},
          {"team", {member(2, "owner", "Data architect"), member(1, "member", "Backend engineer"), member(5, "member", "Data engineer")}}},
         {{"id", 103}, {"uid", "H3MV9C"}, {"name", "Orchard landing page"},
          {"desc", "Marketing site for the spring launch."},
-         {"status", "done"}, {"visibility", "private"}, {"budget", "1800.50"}, {"currency", "USD"},
+         {"status", "done"}, {"visibility", "private"}, {"is_hiring", false}, {"roles", Json::array()},
+         {"budget", "1800.50"}, {"currency", "USD"}, {"paid_amount", "1800.50"}, {"payment_verified", true},
          {"deadline", isoDateIn(-20)}, {"updated_at", isoTime(86400 * 21)}, {"owner", person(1)},
          {"team", {member(1, "owner", "Owner"), member(6, "member", "Front-end developer")}}},
+        // A port the first demo user is not in: in review, and hiring.
+        {{"id", 105}, {"uid", "K5RFX8"}, {"name", "Kestrel field survey"},
+         {"desc", "Drone survey of the northern wetlands, with a GIS report for the council."},
+         {"status", "review"}, {"visibility", "public"}, {"is_hiring", true}, {"roles", {"GIS analyst"}},
+         {"budget", "4500.00"}, {"currency", "EUR"}, {"paid_amount", "4500.00"}, {"payment_verified", true},
+         {"deadline", isoDateIn(10)}, {"updated_at", isoTime(7200)}, {"owner", person(3)},
+         {"team", {member(3, "owner", "Survey lead"), member(4, "member", "Cartographer")}}},
     };
 
     const std::vector<std::pair<long long, std::vector<DemoTask>>> plan = {
@@ -245,14 +261,16 @@ void State::loadDemo()
     const std::vector<std::tuple<long long, const char *, const char *, std::string, int>> docs = {
         {101, "Release checklist.pdf", "pdf", "%PDF-1.4\n% Harbor release checklist\n", 2},
         {101, "Berth pricing 2025.xlsx", "sheet", "PK\x03\x04 pricing sheet", 1},
-        {101, "Booking flow.png", "image", "\x89PNG\r\n\x1a\n booking flow", 4},
+        {101, "Booking flow.png", "image", mediaImage("documents/booking-flow", 320), 4},
         {102, "Feed contracts.pdf", "pdf", "%PDF-1.4\n% Feed contracts\n", 2},
     };
     long long docId = 500;
     for (const auto &[portId, name, kind, content, uploader] : docs) {
         const long long id = ++docId;
         std::string bytes = content;
-        bytes.resize(4096 + size_t(id % 7) * 1024, '.');
+        // Other files are padded to a plausible size; an image stays one that decodes.
+        if (std::string_view(kind) != "image")
+            bytes.resize(4096 + size_t(id % 7) * 1024, '.');
         documentContent[id] = bytes;
         documents.push_back({{"id", id},
                              {"port", portId},
@@ -262,7 +280,7 @@ void State::loadDemo()
                              {"url", "/ports/documents/" + std::to_string(id) + "/download/"},
                              {"size", bytes.size()},
                              {"created_at", isoTime(86400 * (id - 499))},
-                             {"uploaded_by", person(uploader)}});
+                             {"user", person(uploader)}});
     }
     loadInboxDemo(*this);
 }

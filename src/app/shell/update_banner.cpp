@@ -10,9 +10,11 @@
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/views/display_text.h"
+#include "core/widgets/overlays/toast.h"
+#include "core/debug_log.h"
 #include "l10n/app_localizations.h"
 
-#include <QDesktopServices>
+#include <QPointer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -40,11 +42,8 @@ protected:
 
 } // namespace
 
-UpdateBanner::UpdateBanner(Opener opener, QWidget *parent) : QWidget(parent), m_opener(std::move(opener))
+UpdateBanner::UpdateBanner(QWidget *parent) : QWidget(parent)
 {
-    if (!m_opener)
-        m_opener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-
     auto *row = new QHBoxLayout(this);
     // One more at the bottom for the divider line.
     row->setContentsMargins(qRound(paddingX), qRound(paddingY), qRound(paddingX), qRound(paddingY) + 1);
@@ -53,7 +52,7 @@ UpdateBanner::UpdateBanner(Opener opener, QWidget *parent) : QWidget(parent), m_
     m_message = new DisplayText(QString(), AppTextStyles::body.withWeight(600), &AppColors::text);
     m_message->setMaxLines(2);
     m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_update = new AppButton(QString(), [this] { openDownload(); }, AppButtonVariant::primary, AppButtonSize::sm);
+    m_update = new AppButton(QString(), [this] { auto opening = openDownload(); }, AppButtonVariant::primary, AppButtonSize::sm);
     m_later = new AppIconButton(AppIcons::x, QString(), [this] { dismiss(); }, AppIconButtonVariant::ghost);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_message, 1, Qt::AlignVCenter);
@@ -68,12 +67,6 @@ UpdateBanner::UpdateBanner(Opener opener, QWidget *parent) : QWidget(parent), m_
 }
 
 UpdateBanner::~UpdateBanner() = default;
-
-bool UpdateBanner::isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
-}
 
 QWidget *UpdateBanner::icon() const
 {
@@ -131,11 +124,23 @@ void UpdateBanner::retext()
     m_later->setTooltipText(l10n->updateLater());
 }
 
-void UpdateBanner::openDownload()
+QCoro::Task<void> UpdateBanner::openDownload()
 {
     // The offer stays until it is put away or withdrawn.
-    if (m_offer && isWebAddress(m_offer->url))
-        m_opener(m_offer->url);
+    AppServices *services = m_services ? m_services->services() : nullptr;
+    if (!m_offer || !services)
+        co_return;
+    QPointer<UpdateBanner> self(this);
+    bool opened = false;
+    try {
+        opened = co_await services->opener().open(m_offer->url);
+    } catch (const std::exception &error) {
+        logFailure("UpdateBanner", error);
+    }
+    if (!self || opened)
+        co_return;
+    if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(self))
+        showToast(self, l10n->errGeneric(), ToastTone::error);
 }
 
 void UpdateBanner::dismiss()

@@ -3,6 +3,7 @@
 #include "core/observable.h"
 #include "core/platform/update_checker.h"
 
+#include <QCoroTask>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,24 +20,18 @@ class ScreenSizeWatcher;
 class ServicesFollower;
 
 // The thin bar that offers a newer release of the program: a message, "Update" that opens the
-// download in the browser, and a button that puts the offer away. Without an offer it takes no
+// download page in the browser (a toast tells when it cannot), and a button that puts the offer away. Without an offer it takes no
 // space. It shows whatever the update checker offers now.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:
-    // Opens an address with the system's default application.
-    using Opener = std::function<void(const QUrl &url)>;
-
     static constexpr double paddingX = 16;
     static constexpr double paddingY = 4;
     static constexpr double gap = 10;
     static constexpr double iconSize = 20;
 
-    explicit UpdateBanner(Opener opener = {}, QWidget *parent = nullptr);
+    explicit UpdateBanner(QWidget *parent = nullptr);
     ~UpdateBanner() override;
-
-    // Only web addresses leave the program for the browser.
-    static bool isWebAddress(const QUrl &url);
 
     std::optional<AppRelease> offer() const { return m_offer; }
     // Null while there is no offer or, for the icon, in a compact window.
@@ -54,10 +49,9 @@ private:
     void attach(AppServices *services);
     void follow();
     void retext();
-    void openDownload();
+    QCoro::Task<void> openDownload();
     void dismiss();
 
-    Opener m_opener;
     ServicesFollower *m_services = nullptr;
     ScreenSizeWatcher *m_screen = nullptr;
     Subscription m_subscription;

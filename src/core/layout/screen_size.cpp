@@ -1,5 +1,7 @@
 #include "core/layout/screen_size.h"
 
+#include "core/layout/widget_scope.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -34,9 +36,23 @@ ScreenSize ScreenSizeContext::screenSize(const QWidget *widget)
     return classify(widget ? widget->window()->width() : 0);
 }
 
-bool ScreenSizeContext::hasPrecisePointer(const QWidget *)
+bool ScreenSizeContext::hasPrecisePointer(const QWidget *widget)
 {
-    return true;
+    const PointerKind *kind = WidgetScope<const PointerKind>::find(widget);
+    return !kind || *kind == PointerKind::precise;
+}
+
+void ScreenSizeContext::setPointerKind(QWidget *root, std::optional<PointerKind> kind)
+{
+    static constexpr PointerKind kinds[] = {PointerKind::precise, PointerKind::touch};
+    if (const PointerKind *current = WidgetScope<const PointerKind>::find(root); current && !kind)
+        WidgetScope<const PointerKind>::withdraw(root, current);
+    if (!kind)
+        return;
+    const PointerKind *value = &kinds[int(*kind)];
+    WidgetScope<const PointerKind>::provide(root, value);
+    // A widget made later at the same address must not inherit it.
+    QObject::connect(root, &QObject::destroyed, [root, value] { WidgetScope<const PointerKind>::withdraw(root, value); });
 }
 
 double ScreenSizeContext::tap(double size, double minimum)

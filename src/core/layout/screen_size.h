@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace velmora {
@@ -14,6 +16,9 @@ enum class ScreenSize { compact, medium, expanded };
 // "ScreenSize." followed by the member name.
 QString enumText(ScreenSize size);
 
+// What points at the screen: a mouse or trackpad, or a finger.
+enum class PointerKind { precise, touch };
+
 // What a view asks about the window it is shown in.
 struct ScreenSizeContext {
     static constexpr double minTap = 44;
@@ -22,8 +27,11 @@ struct ScreenSizeContext {
     static ScreenSize classify(double width);
     // The class of the width of widget's window.
     static ScreenSize screenSize(const QWidget *widget);
-    // Whether the pointer is a mouse; always on the desktop.
+    // Whether the pointer is a mouse: on the desktop unless set below a view.
     static bool hasPrecisePointer(const QWidget *widget);
+    // The pointer kind that root and every view below it see (none: the desktop's); the seam
+    // through which tests drive the touch paths (long press, the composer's send button).
+    static void setPointerKind(QWidget *root, std::optional<PointerKind> kind);
     // The hit-target size for a drawn size: the larger of the two; a size that is not a number stays as it is.
     static double tap(double size, double minimum = minTap);
 };

@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "core/network/no_cookie_jar.h"
+
 #include "core/debug_log.h"
 #include "velmora_build_config.h"
 
@@ -253,6 +255,7 @@ ApiClient::ApiClient(std::function<QString()> languageCode, std::optional<QStrin
         logFailure("ApiClient", QStringLiteral("refusing the API origin %1: it must be https (http only on loopback)").arg(m_origin));
     // Qt's default would follow a redirect to another origin, bearer header and all.
     m_http.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    refuseCookies(m_http);
 }
 
 ApiClient::~ApiClient() = default;

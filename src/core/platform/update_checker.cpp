@@ -1,5 +1,7 @@
 #include "core/platform/update_checker.h"
 
+#include "core/network/no_cookie_jar.h"
+
 #include "core/debug_log.h"
 #include "velmora_build_config.h"
 
@@ -88,6 +90,7 @@ QCoro::Task<bool> UpdateChecker::check()
 {
     // A client of its own for each check, gone when the check is.
     auto network = std::make_unique<QNetworkAccessManager>();
+    refuseCookies(*network);
     QUrl address = m_webOrigin;
     address.setPath(QStringLiteral("/releases/desktop.json"));
     QNetworkRequest request(address);
@@ -150,24 +153,8 @@ void UpdateChecker::apply(const QByteArray &body)
         return;
     }
 
-    QString path = QStringLiteral("/download");
-    const Json *level = &release;
-    bool reached = true;
-    for (const char *key : {"files", "macDmg"}) {
-        auto it = level->find(key);
-        if (it == level->end() || !it->is_object()) {
-            reached = false;
-            break;
-        }
-        level = &*it;
-    }
-    if (reached) {
-        if (auto it = level->find("url"); it != level->end() && !it->is_null()) {
-            if (!it->is_string())
-                throw ManifestError("download address is not a text");
-            path = QString::fromStdString(it->get<std::string>());
-        }
-    }
+    // The manifest lists installers for other systems only; this build's offer is the download page.
+    const QString path = QStringLiteral("/download");
     const QUrl url = m_webOrigin.resolved(QUrl(path));
     // Only a web address is ever offered to open.
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))

@@ -5,10 +5,14 @@
 #include "core/widgets/overlays/confirm_dialog.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/overlays/toast.h"
+#include "core/widgets/images/net_image_cache.h"
 #include "support/app_fixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QtTest>
@@ -191,6 +195,42 @@ private slots:
         showToast(page, QStringLiteral("Saved"), ToastTone::success);
         QTest::keyClick(root->findChild<ModalOverlay *>(), Qt::Key_Escape);
         QVERIFY(!test::await(std::move(asking)));
+    }
+
+    void imagesAreKeptPerAccountAndGoAtSignOut()
+    {
+        QTemporaryDir cache;
+        const QByteArray before = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        test::AppFixture app;
+        app.signIn();
+        {
+            VelmoraApp root(*app.services, {});
+            NetImageCache *images = NetImageCache::of(root.router().view());
+            QVERIFY(images);
+            const QString folder = images->folder();
+            QVERIFY(folder.startsWith(cache.path() + "/velmora/images/account-"));
+
+            // The user's images go with the session's token, to the API origin.
+            NetImageRequest request;
+            request.address = QString::fromStdString(app.server->origin()) + "/media/chat/1.png";
+            request.credentials = true;
+            QVERIFY(!test::await(images->image(request)).isNull());
+            const auto logged = *app.server->lastRequest("GET", "/media/chat/1.png");
+            bool bearer = false;
+            for (const auto &pair : logged["headers"])
+                bearer = bearer || (pair[0] == "Authorization" && pair[1].get<std::string>().rfind("Bearer ", 0) == 0);
+            QVERIFY(bearer);
+            QCOMPARE(QDir(folder).entryList({"*.img"}, QDir::Files).size(), 1);
+
+            app.signOut();
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(images->folder(), QString());
+        }
+        if (before.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", before);
     }
 
     void disposingTheRootDisposesTheRouter()

@@ -3,6 +3,7 @@
 #include "support/app_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QtTest>
@@ -15,6 +16,20 @@ Q_DECLARE_METATYPE(AuthStatus)
 
 namespace {
 
+// A page that takes a new query in place, with a field whose text must survive it.
+class FollowingPage : public QLabel, public RouteFollower {
+public:
+    explicit FollowingPage(const RouteMatch &match) : QLabel(match.path), field(new QLineEdit(this)), args(match.args) {}
+    void followRoute(const RouteMatch &match) override
+    {
+        args = match.args;
+        ++follows;
+    }
+    QLineEdit *field;
+    RouteArgs args;
+    int follows = 0;
+};
+
 // Pages that say which route built them, and count how often each screen was built.
 struct RecordingPages {
     QMap<RouteScreen, int> built;
@@ -25,7 +40,8 @@ struct RecordingPages {
     {
         return RoutePages{[this](const RouteMatch &match) -> QWidget * {
                               ++built[match.screen];
-                              auto *page = new QLabel(match.path);
+                              const bool follows = match.screen == RouteScreen::messages || match.screen == RouteScreen::security;
+                              QLabel *page = follows ? new FollowingPage(match) : new QLabel(match.path);
                               page->setObjectName(QStringLiteral("page"));
                               return page;
                           },
@@ -140,7 +156,32 @@ private slots:
 
     void notificationsPollEvery30s() { QCOMPARE(matchRoute("/notifications")->args.pollInterval, std::chrono::seconds(30)); }
 
-    void portRoute() { QCOMPARE(AppRoutes::port("ab 12"), QStringLiteral("/ports/ab 12")); }
+    void portRoute_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("plain") << "ab12" << "/ports/ab12";
+        QTest::newRow("space") << "ab 12" << "/ports/ab%2012";
+        QTest::newRow("slash") << "a/b" << "/ports/a%2Fb";
+        QTest::newRow("query and fragment") << "a?tab=x#y" << "/ports/a%3Ftab%3Dx%23y";
+        QTest::newRow("not ascii") << QString::fromUtf8("café") << "/ports/caf%C3%A9";
+    }
+    void portRoute()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, route);
+        QCOMPARE(AppRoutes::port(uid), route);
+        // Whatever the uid holds, the route leads back to that port and nothing else.
+        const auto match = matchRoute(AppRoutes::port(uid) + "?tab=documents");
+        if (!uid.contains('/') && !uid.contains('?') && !uid.contains('#')) {
+            QVERIFY(match);
+            QCOMPARE(match->args.uid, uid);
+            QCOMPARE(match->args.tab, std::optional<QString>("documents"));
+        } else {
+            QVERIFY(!match || match->args.uid == uid);
+            QVERIFY(!match || match->args.tab == std::optional<QString>("documents"));
+        }
+    }
 
     void redirect_data()
     {
@@ -319,6 +360,115 @@ private slots:
         QCOMPARE(pages.navigation->currentIndex(), ShellBranch::ports);
         router.pop(front(router));
         QCOMPARE(router.location(), QStringLiteral("/ports"));
+    }
+
+    void aQueryIsHandedToTheLivingPage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("go") << "go";
+        QTest::newRow("push from another section") << "push";
+        QTest::newRow("replace") << "replace";
+    }
+    void aQueryIsHandedToTheLivingPage()
+    {
+        QFETCH(QString, how);
+        RouterRig rig(true);
+        auto &[app, pages, ready, router] = rig;
+        const auto navigate = [&](const QString &route) {
+            if (how == "go")
+                router.go(route);
+            else if (how == "push")
+                router.push(route);
+            else
+                router.replace(route);
+        };
+        router.go("/ports");
+        navigate("/messages?port=ab12");
+        QCOMPARE(router.location(), QStringLiteral("/messages?port=ab12"));
+        QPointer<FollowingPage> page = dynamic_cast<FollowingPage *>(front(router));
+        QVERIFY(page);
+        // A section built for a query gets it when it is built, not as a hand-over.
+        QCOMPARE(page->args.port, std::optional<QString>("ab12"));
+        QCOMPARE(page->follows, 0);
+        page->field->setText(QStringLiteral("design"));
+
+        router.go("/ports");
+        navigate("/messages?port=cd34");
+        QCOMPARE(router.location(), QStringLiteral("/messages?port=cd34"));
+        QCOMPARE(dynamic_cast<FollowingPage *>(front(router)), page.data());
+        QCOMPARE(page->args.port, std::optional<QString>("cd34"));
+        QCOMPARE(page->field->text(), QStringLiteral("design"));
+        QVERIFY(!router.canPop(page));
+
+        navigate("/messages");
+        QCOMPARE(page->args.port, std::nullopt);
+        QCOMPARE(pages.built.value(RouteScreen::messages), 1);
+        QCOMPARE(page->follows, 2);
+    }
+
+    void aFullPageTakesItsQueryInPlace()
+    {
+        RouterRig rig(true);
+        auto &[app, pages, ready, router] = rig;
+        router.go("/settings/security");
+        QPointer<FollowingPage> page = dynamic_cast<FollowingPage *>(front(router));
+        QVERIFY(page && !page->args.phone);
+        router.go("/settings/security?phone=1");
+        QCOMPARE(dynamic_cast<FollowingPage *>(front(router)), page.data());
+        QVERIFY(page->args.phone);
+        // A page that does not follow its route is built anew.
+        router.go("/ports/ab12?tab=documents");
+        QPointer<QLabel> port = front(router);
+        router.go("/ports/ab12?tab=board");
+        QTRY_VERIFY(!port);
+        QCOMPARE(pages.built.value(RouteScreen::port), 2);
+        QCOMPARE(pages.built.value(RouteScreen::security), 1);
+    }
+
+    void aPageWithoutARouteIsAwaitedToItsEnd_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("its own back") << "pop";
+        QTest::newRow("a go elsewhere") << "go";
+        QTest::newRow("sign-out") << "signOut";
+    }
+    void aPageWithoutARouteIsAwaitedToItsEnd()
+    {
+        QFETCH(QString, closing);
+        RouterRig rig(true);
+        auto &[app, pages, ready, router] = rig;
+        router.go("/messages");
+        QPointer<QLabel> messages = front(router);
+        auto *chat = new QLabel(QStringLiteral("chat"));
+        chat->setObjectName(QStringLiteral("page"));
+        QPointer<QLabel> alive(chat);
+        bool ended = false;
+        auto awaiting = [](AppRouter &router, QWidget *page, bool &ended) -> QCoro::Task<void> {
+            co_await router.pushPage(page);
+            ended = true;
+        }(router, chat, ended);
+
+        // Over the shell; the location stays that of the page below.
+        QCOMPARE(front(router), chat);
+        QVERIFY(!pages.shell->isVisibleTo(router.view()));
+        QCOMPARE(router.location(), QStringLiteral("/messages"));
+        QVERIFY(router.canPop(chat));
+        QCOMPARE(router.pathOf(chat), QString());
+        QCoreApplication::processEvents();
+        QVERIFY(!ended);
+
+        if (closing == "pop")
+            router.pop(chat);
+        else if (closing == "go")
+            router.go("/board");
+        else
+            app.signOut();
+        QTRY_VERIFY(ended);
+        QVERIFY(!alive);
+        if (closing == "pop") {
+            QCOMPARE(front(router), messages.data());
+            QCOMPARE(router.location(), QStringLiteral("/messages"));
+        }
     }
 
     void unknownRouteChangesNothing()

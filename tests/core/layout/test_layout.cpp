@@ -17,6 +17,25 @@ class TestLayout : public QObject {
     Q_OBJECT
 
 private slots:
+    void pointerKindIsSetBelowARoot()
+    {
+        QWidget root;
+        auto *inner = new QWidget(new QWidget(&root));
+        QWidget other;
+        QVERIFY(ScreenSizeContext::hasPrecisePointer(inner));
+        ScreenSizeContext::setPointerKind(&root, PointerKind::touch);
+        QVERIFY(!ScreenSizeContext::hasPrecisePointer(inner));
+        QVERIFY(!ScreenSizeContext::hasPrecisePointer(&root));
+        QVERIFY(ScreenSizeContext::hasPrecisePointer(&other));
+        // A nearer setting wins over the root's.
+        ScreenSizeContext::setPointerKind(inner->parentWidget(), PointerKind::precise);
+        QVERIFY(ScreenSizeContext::hasPrecisePointer(inner));
+        ScreenSizeContext::setPointerKind(inner->parentWidget(), std::nullopt);
+        QVERIFY(!ScreenSizeContext::hasPrecisePointer(inner));
+        ScreenSizeContext::setPointerKind(&root, std::nullopt);
+        QVERIFY(ScreenSizeContext::hasPrecisePointer(inner));
+    }
+
     void widthClasses_data();
     void widthClasses();
     void windowWidthDecidesTheClass();

@@ -171,6 +171,23 @@ private slots:
         }
     }
 
+    void aCookieTheServiceSetsIsNeverSent()
+    {
+        // Sign-in is by token: no later request carries what a cookie jar would keep.
+        Fault cookie;
+        cookie.method = "GET";
+        cookie.path = "/auth/me/";
+        cookie.status = 200;
+        cookie.body = "{}";
+        cookie.headers = {{"Set-Cookie", "sessionid=abc; Path=/"}};
+        server().addFault(cookie);
+        perform("get", "/auth/me/");
+        perform("get", "/notifications/unread-count/");
+        perform("bytes", "/media/a.png");
+        QCOMPARE(headerValue(lastRequest("GET", "/notifications/unread-count/"), "Cookie"), QString());
+        QCOMPARE(headerValue(lastRequest("GET", "/media/a.png"), "Cookie"), QString());
+    }
+
     void agentNamesThisPlatform()
     {
         QVERIFY(ApiClient::clientAgent().startsWith("Mozilla/5.0 (X11; Linux "));

@@ -2,11 +2,15 @@
 
 #include "velmora/engine/plugin_registry.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <functional>
+#include <vector>
 
 namespace velmora::engine {
 
@@ -159,6 +163,50 @@ public:
     virtual void show(qint64 id, const QString &title, const QString &body, const QString &payload, Done done) = 0;
     virtual void cancel(qint64 id, Done done) = 0;
     virtual void cancelAll(Done done) = 0;
+};
+
+// Opens an address with the desktop's own handler for it (the browser for a web address).
+// The callback runs on a later turn of the event loop; ok is false when the desktop refused.
+class VELMORA_ENGINE_API UrlOpener : public Plugin {
+public:
+    using Done = std::function<void(bool ok)>;
+    virtual void open(const QUrl &url, Done done) = 0;
+};
+
+// One choice of the open-file dialog's type menu: a label and the MIME types it lets through.
+struct FileTypeFilter {
+    QString label;
+    QStringList mimeTypes;
+    bool operator==(const FileTypeFilter &) const = default;
+};
+
+struct FilePickerOptions {
+    QString title;
+    std::vector<FileTypeFilter> filters; // none: every file
+    bool multiple = false;
+};
+
+// The desktop's open-file dialog, shown without blocking the event loop. The callback runs
+// once, with the chosen local paths in the dialog's order, or none when the user cancelled.
+class VELMORA_ENGINE_API FilePicker : public Plugin {
+public:
+    using Done = std::function<void(QStringList paths)>;
+    virtual void pickFiles(const FilePickerOptions &options, Done done) = 0;
+};
+
+// The desktop's clipboard. Reads answer what it holds now; writes replace its content.
+class VELMORA_ENGINE_API Clipboard : public Plugin {
+public:
+    virtual QString text() const = 0;
+    // Local paths of copied files, in the clipboard's order; none when no files are copied.
+    virtual QStringList files() const = 0;
+    // A copied bitmap encoded as PNG; empty when there is none.
+    virtual QByteArray imagePng() const = 0;
+    virtual void setText(const QString &text) = 0;
+    // False when the bytes are not an image.
+    virtual bool setImagePng(const QByteArray &png) = 0;
+    // False when a path is not an absolute local path.
+    virtual bool setFiles(const QStringList &paths) = 0;
 };
 
 } // namespace velmora::engine

@@ -2,6 +2,7 @@
 
 #include "core/debug_log.h"
 #include "core/layout/widget_scope.h"
+#include "core/network/no_cookie_jar.h"
 #include "core/widgets/images/net_image_index.h"
 
 #include "velmora_build_config.h"
@@ -91,14 +92,85 @@ struct NetImageCache::Flight {
 NetImageCache::NetImageCache(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_http(std::make_shared<QNetworkAccessManager>())
 {
-    m_folder = m_options.folder.isEmpty() ? defaultFolder() : m_options.folder;
-    QDir().mkpath(m_folder);
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Sign-in is by token: a cookie an image answer sets is never kept nor sent anywhere.
+    refuseCookies(*m_http);
+    m_base = m_options.folder.isEmpty() ? defaultFolder() : m_options.folder;
     m_apiOrigin = QUrl(m_options.apiOrigin.value_or(QStringLiteral(VELMORA_API_ORIGIN)));
     m_memory.setMaxCost(std::max<qint64>(m_options.memoryBytes, 0));
-    m_index = std::make_unique<NetImageIndex>(m_folder + QStringLiteral("/index.sqlite"));
+    _openFolder();
+}
+
+QString NetImageCache::accountFolder(const QString &base, const QString &apiOrigin, const QString &account)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash((apiOrigin + u'\n' + account).toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return base + QStringLiteral("/account-") + QString::fromLatin1(digest);
+}
+
+void NetImageCache::setAccount(std::optional<QString> account)
+{
+    if (account == m_options.account)
+        return;
+    _dropAll();
+    m_options.account = std::move(account);
+    _openFolder();
+}
+
+void NetImageCache::_dropAll()
+{
+    const auto replies = m_replies;
+    m_replies.clear();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+    // Whatever is still on its way belongs to the account before; it is not kept.
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
+    m_flights.clear();
+    m_revalidating.clear();
+    m_memory.clear();
+    m_index.reset();
+}
+
+void NetImageCache::_openFolder()
+{
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (!m_options.account) {
+        m_folder.clear();
+        m_index = std::make_unique<NetImageIndex>(QStringLiteral(":memory:"));
+        _removeOtherFolders();
+        return;
+    }
+    m_folder = accountFolder(m_base, m_apiOrigin.toString(QUrl::RemovePath | QUrl::StripTrailingSlash), *m_options.account);
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_base, ownerOnly);
+    QFile::setPermissions(m_folder, ownerOnly);
+    const QString index = m_folder + QStringLiteral("/index.sqlite");
+    m_index = std::make_unique<NetImageIndex>(index);
+    for (const QString &file : {index, index + QStringLiteral("-wal"), index + QStringLiteral("-shm")}) {
+        if (QFile::exists(file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    _removeOtherFolders();
     _sweep();
     _evict();
+}
+
+void NetImageCache::_removeOtherFolders()
+{
+    QDir base(m_base);
+    if (!base.exists())
+        return;
+    static const QRegularExpression accountName(QStringLiteral("^account-[0-9a-f]{32}$"));
+    for (const QString &name : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString path = base.filePath(name);
+        if (accountName.match(name).hasMatch() && path != m_folder)
+            QDir(path).removeRecursively();
+    }
+    // Images of a run before folders per account.
+    for (const QString &name : base.entryList(QDir::Files | QDir::Hidden)) {
+        if (isOwnFile(name) || name.startsWith(QLatin1String("index.sqlite")))
+            QFile::remove(base.filePath(name));
+    }
 }
 
 NetImageCache::~NetImageCache()
@@ -271,12 +343,17 @@ QCoro::Task<NetImageCache::Fetched> NetImageCache::_download(NetImageRequest req
     const bool toApi = sameOrigin(url, m_apiOrigin);
     bool credentials = false;
     for (const auto &[name, value] : request.headers) {
-        if (isCredential(name)) {
-            if (!toApi)
-                continue;
+        // A cookie is never sent; an authorisation only to the API origin.
+        if (name.compare("cookie", Qt::CaseInsensitive) == 0 || (isCredential(name) && !toApi))
+            continue;
+        credentials = credentials || isCredential(name);
+        outgoing.setRawHeader(name, value);
+    }
+    if (request.credentials && toApi && m_options.credentials) {
+        if (const auto authorization = m_options.credentials()) {
+            outgoing.setRawHeader("Authorization", *authorization);
             credentials = true;
         }
-        outgoing.setRawHeader(name, value);
     }
     // Credentials never follow a redirect to another origin.
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -380,6 +457,8 @@ void NetImageCache::_remember(const QString &key, const QImage &image)
 void NetImageCache::_store(const QString &key, const Fetched &fetched, const QImage &image)
 {
     _remember(key, image);
+    if (m_folder.isEmpty())
+        return; // no account: nothing goes to disk
     const QString name = _fileName(key);
     if (!fetched.keep) {
         m_index->remove(key);
@@ -391,6 +470,7 @@ void NetImageCache::_store(const QString &key, const Fetched &fetched, const QIm
         logFailure("NetImageCache", QStringLiteral("an image could not be written: ") + file.errorString());
         return;
     }
+    QFile::setPermissions(m_folder + QLatin1Char('/') + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_index->put({key, name, fetched.bytes.size(), fetched.etag, fetched.lastModified, fetched.freshUntil, 0});
     _evict();
 }
@@ -418,7 +498,7 @@ void NetImageCache::_evict()
 void NetImageCache::_sweep()
 {
     // Another process owns the files while our index lives in memory.
-    if (m_index->inMemory())
+    if (m_folder.isEmpty() || m_index->inMemory())
         return;
     const auto referenced = m_index->files();
     const QStringList present = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);

@@ -32,8 +32,11 @@ struct NetImageRequest {
     QString address;
     // "" keeps the image under its address.
     QString cacheKey;
-    // Credentials among them ("Authorization", "Cookie") are sent only to the API origin.
+    // Further request headers: an authorisation among them goes to the API origin only, a cookie nowhere.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // The image is the user's: the cache adds the session's current credentials, for the API origin
+    // only (the way for chat and task images: a refreshed token is used as soon as it exists).
+    bool credentials = false;
 
     QString key() const { return cacheKey.isEmpty() ? address : cacheKey; }
 };
@@ -47,8 +50,12 @@ public:
 
 // How a NetImageCache keeps its images.
 struct NetImageCacheOptions {
-    // "" is <XDG cache>/velmora/images.
+    // "" is <XDG cache>/velmora/images; each account keeps its images in a folder of its own below it.
     QString folder;
+    // The signed-in account whose images are kept on disk; none keeps them in memory only.
+    std::optional<QString> account;
+    // The "Authorization" value of the session now; none while signed out.
+    std::function<std::optional<QByteArray>()> credentials;
     // The bound of the files on disk.
     qint64 maxBytes = 200ll * 1024 * 1024;
     // A larger download is not an image we show.
@@ -87,7 +94,14 @@ public:
     // The decoded image of a key held in memory, for a view's first paint.
     std::optional<QImage> inMemory(const QString &key) const;
 
+    // The folder of the account's images; "" while no account is set.
     const QString &folder() const { return m_folder; }
+    // The account changes (sign-in, sign-out): what is in flight is dropped and the memory emptied.
+    // Folders of other accounts are deleted, since they hold private images and only one account is
+    // signed in at a time; so sign-out (none) leaves no image on disk.
+    void setAccount(std::optional<QString> account);
+    // Where the images of account live below base for the API origin.
+    static QString accountFolder(const QString &base, const QString &apiOrigin, const QString &account);
     // The sum of the sizes of the kept files, and how many there are.
     qint64 diskBytes() const;
     int entryCount() const;
@@ -128,8 +142,12 @@ private:
     void _sweep();
     qint64 _nowMs() const;
     static QString _fileName(const QString &key);
+    void _openFolder();
+    void _removeOtherFolders();
+    void _dropAll();
 
     Options m_options;
+    QString m_base;
     QString m_folder;
     QUrl m_apiOrigin;
     std::unique_ptr<NetImageIndex> m_index;

@@ -40,6 +40,17 @@ void NetPhoto::showEvent(QShowEvent *event)
         _load();
 }
 
+void NetPhoto::setCredentials(bool on)
+{
+    if (on == m_credentials)
+        return;
+    m_credentials = on;
+    if (m_requested) {
+        m_requested = false;
+        _load();
+    }
+}
+
 void NetPhoto::_load()
 {
     m_requested = true;
@@ -66,7 +77,10 @@ QCoro::Task<void> NetPhoto::_fetch(QString address)
     QPointer<NetPhoto> self(this);
     QImage image;
     try {
-        auto task = cache->image(NetImageRequest{address, {}, {}});
+        NetImageRequest request;
+        request.address = address;
+        request.credentials = m_credentials;
+        auto task = cache->image(std::move(request));
         image = co_await std::move(task);
     } catch (const std::exception &) {
         // The placeholder stays.

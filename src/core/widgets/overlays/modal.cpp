@@ -355,6 +355,40 @@ bool ModalOverlay::focusNextPrevChild(bool next)
     return true;
 }
 
+void ModalOverlay::dismiss()
+{
+    if (!isHeld())
+        close();
+}
+
+void ModalOverlay::hold()
+{
+    if (m_holds++ > 0)
+        return;
+    for (AppModal *modal : findChildren<AppModal *>())
+        modal->setBusy(true);
+}
+
+void ModalOverlay::release()
+{
+    if (m_holds == 0 || --m_holds > 0)
+        return;
+    for (AppModal *modal : findChildren<AppModal *>())
+        modal->setBusy(false);
+}
+
+ModalHold::ModalHold(const QWidget *inside) : m_overlay(ModalOverlay::of(inside))
+{
+    if (m_overlay)
+        m_overlay->hold();
+}
+
+ModalHold::~ModalHold()
+{
+    if (m_overlay)
+        m_overlay->release();
+}
+
 void ModalOverlay::close(std::any result)
 {
     if (m_closing)
@@ -491,6 +525,26 @@ bool ModalActions::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ModalActions::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    QList<QWidget *> all = m_buttons;
+    if (m_leading)
+        all << m_leading;
+    for (QWidget *w : all) {
+        auto *button = qobject_cast<AppButton *>(w);
+        if (button && !m_buttons.isEmpty() && w == m_buttons.last()) {
+            button->setLoading(busy);
+        } else if (auto *pressable = qobject_cast<Pressable *>(w)) {
+            pressable->setEnabled(!busy && pressable->hasAction());
+        } else {
+            w->setEnabled(!busy);
+        }
+    }
+}
+
 void ModalActions::relayout()
 {
     const bool wide = presentationFor(window() == this ? wideWindowFrom : window()->width()) == ModalPresentation::dialog;
@@ -552,7 +606,11 @@ AppModal::AppModal(AppModalOptions options, QWidget *parent) : QWidget(parent), 
         row->addLayout(column, 1);
         const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(parent);
         m_close = new AppIconButton(AppIcons::x, l10n ? l10n->close() : QStringLiteral("Close"),
-                                    [this] { closeModal(this); }, AppIconButtonVariant::ghost, m_header);
+                                    [this] {
+                                        if (ModalOverlay *overlay = ModalOverlay::of(this))
+                                            overlay->dismiss();
+                                    },
+                                    AppIconButtonVariant::ghost, m_header);
         m_close->setBoxSize(36);
         m_close->setIconSize(18);
         m_close->setCircle(true);
@@ -589,6 +647,14 @@ AppModal::AppModal(AppModalOptions options, QWidget *parent) : QWidget(parent), 
         m_layout->addWidget(m_actionsBox);
     }
     applyPresentation();
+}
+
+void AppModal::setBusy(bool busy)
+{
+    if (m_close)
+        m_close->setEnabled(!busy && m_close->hasAction());
+    if (m_options.actions)
+        m_options.actions->setBusy(busy);
 }
 
 bool AppModal::event(QEvent *event)

@@ -70,7 +70,15 @@ public:
 
     // Closes with a result (an empty one for a dismissal); a second close does nothing.
     void close(std::any result = {});
-    void dismiss() { close(); }
+    // Closes without a result, unless the modal is held.
+    void dismiss();
+
+    // A held modal waits for its request (closing a port, a payment): Escape, the scrim, dragging
+    // the sheet down and the close button do nothing, and the action row shows its busy state.
+    // Holds nest; the content still closes the modal with its result.
+    void hold();
+    void release();
+    bool isHeld() const { return m_holds > 0; }
 
     // The frame's place in the overlay for the overlay's current size.
     QRect frameGeometry() const;
@@ -96,7 +104,20 @@ private:
     QWidget *m_content = nullptr;
     Done m_done;
     bool m_closing = false;
+    int m_holds = 0;
     AnimatedValue m_progress;
+};
+
+// Holds the modal that holds a widget for as long as it lives (see ModalOverlay::hold).
+class ModalHold {
+public:
+    explicit ModalHold(const QWidget *inside);
+    ~ModalHold();
+    ModalHold(const ModalHold &) = delete;
+    ModalHold &operator=(const ModalHold &) = delete;
+
+private:
+    QPointer<ModalOverlay> m_overlay;
 };
 
 // Closes the modal that holds widget with value; false when widget is not inside an open modal.
@@ -159,6 +180,9 @@ public:
 
     const QList<QWidget *> &buttons() const { return m_buttons; }
     QWidget *leading() const { return m_leading; }
+    // Busy: the main (last) button shows its progress, the others take no input.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
     bool isWide() const { return m_wide; }
 
 protected:
@@ -174,6 +198,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_wide = true;
     bool m_laidOut = false;
+    bool m_busy = false;
 };
 
 struct AppModalOptions {
@@ -195,6 +220,9 @@ public:
     AppIconButton *closeButton() const { return m_close; }
     QWidget *grabber() const { return m_grabber; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
+    ModalActions *actions() const { return m_options.actions; }
+    // While its modal is held: no closing from the header, the action row busy.
+    void setBusy(bool busy);
 
 protected:
     bool event(QEvent *event) override;

@@ -1,8 +1,27 @@
 #include "core/widgets/overlays/navigator.h"
 
 #include "core/layout/widget_scope.h"
+#include "core/platform/platform_call.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace velmora {
+
+QCoro::Task<void> Navigator::untilGone(QWidget *page)
+{
+    QPointer<QWidget> watched(page);
+    if (!watched)
+        co_return;
+    PlatformCall<bool> gone([watched](PlatformCall<bool>::Answer answer) {
+        if (!watched) {
+            answer(true);
+            return;
+        }
+        QObject::connect(watched.data(), &QObject::destroyed, [answer] { answer(true); });
+    });
+    co_await gone;
+}
 
 void Navigator::provide(const QWidget *host, Navigator *navigator)
 {

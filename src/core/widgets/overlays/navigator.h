@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,9 @@ public:
     virtual void go(const QString &route) = 0;
     // Puts the page of route in place of the page in front.
     virtual void replace(const QString &route) = 0;
+    // Puts a page that has no route of its own over everything (the shell too) and takes it;
+    // completes once the page has been closed, however that happened. The location stays.
+    virtual QCoro::Task<void> pushPage(QWidget *page) = 0;
     // Whether the page that holds view has a page below it to return to.
     virtual bool canPop(const QWidget *view) const = 0;
     // Closes the page that holds view, when it can pop.
@@ -25,6 +29,9 @@ public:
     virtual QString location() const = 0;
     // The matched path (without query) of the page that holds view; empty when none does.
     virtual QString pathOf(const QWidget *view) const = 0;
+
+    // Completes once page has been destroyed (at once when it is already gone).
+    static QCoro::Task<void> untilGone(QWidget *page);
 
     static void provide(const QWidget *host, Navigator *navigator);
     static void withdraw(const QWidget *host, const Navigator *navigator);

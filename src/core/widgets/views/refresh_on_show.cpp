@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-RefreshOnShow::RefreshOnShow(const Observable<int> &revision, std::function<void()> onShow, QWidget *child,
+RefreshOnShow::RefreshOnShow(const Observable<qint64> &revision, std::function<void()> onShow, QWidget *child,
                              QWidget *parent)
     : QWidget(parent), m_revision(&revision), m_onShow(std::move(onShow)), m_child(child)
 {
@@ -17,7 +17,7 @@ RefreshOnShow::RefreshOnShow(const Observable<int> &revision, std::function<void
     _listen();
 }
 
-void RefreshOnShow::setRevision(const Observable<int> &revision)
+void RefreshOnShow::setRevision(const Observable<qint64> &revision)
 {
     if (&revision == m_revision)
         return;

@@ -16,13 +16,13 @@ namespace velmora {
 class RefreshOnShow : public QWidget {
     Q_OBJECT
 public:
-    RefreshOnShow(const Observable<int> &revision, std::function<void()> onShow, QWidget *child,
+    RefreshOnShow(const Observable<qint64> &revision, std::function<void()> onShow, QWidget *child,
                   QWidget *parent = nullptr);
 
     // Follows another counter; its value is taken as seen, without a call.
-    void setRevision(const Observable<int> &revision);
+    void setRevision(const Observable<qint64> &revision);
     QWidget *child() const { return m_child; }
-    int lastSeenRevision() const { return m_lastSeen; }
+    qint64 lastSeenRevision() const { return m_lastSeen; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -32,11 +32,11 @@ private:
     void _listen();
     void _visibilityMayHaveChanged();
 
-    const Observable<int> *m_revision;
+    const Observable<qint64> *m_revision;
     std::function<void()> m_onShow;
     QPointer<QWidget> m_child;
     Subscription m_subscription;
-    int m_lastSeen = 0;
+    qint64 m_lastSeen = 0;
     bool m_visible = true;
 };
 

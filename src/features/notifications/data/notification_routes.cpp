@@ -1,5 +1,7 @@
 #include "features/notifications/data/notification_routes.h"
 
+#include "core/network/path_segment.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
@@ -14,16 +16,11 @@ namespace {
 
 using Params = std::vector<std::pair<QString, QString>>;
 
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 QString queryText(const Params &params)
 {
     QStringList pairs;
     for (const auto &[key, value] : params)
-        pairs << encoded(key) + u'=' + encoded(value);
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
     return pairs.join(u'&');
 }
 
@@ -53,7 +50,7 @@ std::optional<QString> portRoute(const QStringList &segments, Params params)
             params.emplace_back(QStringLiteral("tab"), segments[2]);
     }
     // The decoded uid goes back encoded, so that a "?" or "/" inside it cannot change the route.
-    const QString path = QStringLiteral("/ports/") + encoded(segments[1]);
+    const QString path = QStringLiteral("/ports/") + pathSegment(segments[1]);
     return params.empty() ? path : path + u'?' + queryText(params);
 }
 

@@ -1,5 +1,7 @@
 #include "features/tasks/data/tasks_api.h"
 
+#include "core/network/path_segment.h"
+
 #include <QUrl>
 
 namespace velmora {
@@ -84,7 +86,7 @@ QCoro::Task<PortRef> TasksApi::port(QString uid)
     // The uid is one path segment, whatever it holds; dot segments cannot be encoded.
     if (uid.isEmpty() || uid == u"." || uid == u"..")
         throw ApiException(404, ApiException::codeOfStatus(404));
-    const QString path = QStringLiteral("/ports/") + QString::fromLatin1(QUrl::toPercentEncoding(uid)) + u'/';
+    const QString path = QStringLiteral("/ports/") + pathSegment(uid) + u'/';
     const Json answer = co_await m_api->get(path);
     co_return PortRef::fromJson(JsonRead::asObject(answer));
 }

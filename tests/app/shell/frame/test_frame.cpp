@@ -13,6 +13,7 @@
 #include "core/widgets/views/brand_logo.h"
 #include "core/widgets/overlays/confirm_dialog.h"
 #include "core/widgets/views/display_text.h"
+#include "core/widgets/overlays/toast.h"
 
 #include "frame_fixture.h"
 
@@ -272,9 +273,9 @@ private slots:
     void bannerFollowsTheOffer()
     {
         FramePage page;
-        QList<QUrl> opened;
+        const QList<QUrl> &opened = page.app.urlOpener->opened;
         auto *above = page.add(new QLabel(QStringLiteral("above")), false);
-        auto *banner = page.add(new UpdateBanner([&](const QUrl &url) { opened << url; }), false);
+        auto *banner = page.add(new UpdateBanner, false);
         auto *below = page.add(new QLabel(QStringLiteral("below")));
         // No offer yet: no bar and no space.
         QCOMPARE(banner->height(), 0);
@@ -292,9 +293,13 @@ private slots:
         QCOMPARE(banner->laterButton()->tooltip(), QStringLiteral("Later"));
         save(page.app.window.get(), QStringLiteral("frame-banner-wide.png"));
 
+        // This build has no package of its own: the download page of the web origin.
+        QCOMPARE(offer->url, page.services().webOrigin().resolved(QUrl(QStringLiteral("/download"))));
         QVERIFY(banner->updateButton()->activate());
-        QCOMPARE(opened, QList<QUrl>{offer->url});
+        QTRY_COMPARE(opened, QList<QUrl>{offer->url});
         QVERIFY(banner->message()); // opening leaves the offer in place
+        QApplication::processEvents();
+        QVERIFY(!currentToast(banner));
 
         QVERIFY(banner->laterButton()->activate());
         QVERIFY(!page.services().updates().offer().value());
@@ -309,7 +314,7 @@ private slots:
     void compactBannerHasNoIcon()
     {
         FramePage page(500);
-        auto *banner = page.add(new UpdateBanner([](const QUrl &) {}));
+        auto *banner = page.add(new UpdateBanner);
         await(page.services().updates().start());
         QTRY_VERIFY(banner->message());
         QVERIFY(!banner->icon());
@@ -318,23 +323,19 @@ private slots:
         save(page.app.window.get(), QStringLiteral("frame-banner-narrow.png"));
     }
 
-    void onlyWebAddressesAreOpened_data()
+    void aDownloadTheDesktopRefusesShowsAToast()
     {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("https") << "https://example.com/velmora.dmg" << true;
-        QTest::newRow("http") << "http://127.0.0.1:8080/download" << true;
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com/v" << true;
-        QTest::newRow("file") << "file:///tmp/velmora.dmg" << false;
-        QTest::newRow("script") << "javascript:alert(1)" << false;
-        QTest::newRow("no host") << "https:///v.dmg" << false;
-        QTest::newRow("relative") << "/download" << false;
-    }
-    void onlyWebAddressesAreOpened()
-    {
-        QFETCH(QString, url);
-        QFETCH(bool, opened);
-        QCOMPARE(UpdateBanner::isWebAddress(QUrl(url)), opened);
+        FramePage page;
+        page.app.urlOpener->accept = false;
+        auto *banner = page.add(new UpdateBanner);
+        await(page.services().updates().start());
+        QTRY_VERIFY(banner->updateButton());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^AddressOpener: "));
+        QVERIFY(banner->updateButton()->activate());
+        QTRY_VERIFY(currentToast(banner));
+        QCOMPARE(currentToast(banner)->tone(), ToastTone::error);
+        QCOMPARE(page.app.urlOpener->opened.size(), 1);
+        QVERIFY(banner->message());
     }
 
     // Sign-out through the router
@@ -402,7 +403,7 @@ private slots:
         FramePage page(width, ThemeMode(mode));
         page.app.signIn();
         page.navigator.poppable = true;
-        auto *banner = new UpdateBanner([](const QUrl &) {});
+        auto *banner = new UpdateBanner;
         auto *column = new QWidget;
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -88,19 +88,18 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("version"); // "" for no offer, "keep" for the earlier offer kept
         QTest::addColumn<QString>("url");      // relative to the origin when it starts with "/"
+        // The installers of the manifest are for other systems: this build always offers the download page.
         const std::string mac = "{\"macDmg\":{\"url\":\"/get/mac\"}}";
-        QTest::newRow("newer, relative url") << 200 << QString::fromStdString(release("1.4.10", mac)) << true << "1.4.10" << "/get/mac";
-        QTest::newRow("newer, absolute url") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":\"https://cdn.example.com/v.dmg\"}}")) << true << "1.5.0" << "https://cdn.example.com/v.dmg";
+        QTest::newRow("newer, another system's package") << 200 << QString::fromStdString(release("1.4.10", mac)) << true << "1.4.10" << "/download";
+        QTest::newRow("newer, absolute package url") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":\"https://cdn.example.com/v.dmg\"}}")) << true << "1.5.0" << "/download";
         QTest::newRow("newer, no files") << 200 << QString::fromStdString(release("1.5.0")) << true << "1.5.0" << "/download";
-        QTest::newRow("newer, null url") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":null}}")) << true << "1.5.0" << "/download";
+        QTest::newRow("package url not a web address") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":\"file:///etc/passwd\"}}")) << true << "1.5.0" << "/download";
         QTest::newRow("same withdraws") << 200 << QString::fromStdString(release("1.4.2")) << true << "" << "";
         QTest::newRow("older withdraws") << 200 << QString::fromStdString(release("1.3.9")) << true << "" << "";
         QTest::newRow("two numbers") << 200 << QString::fromStdString(release("2.0")) << true << "" << "";
         QTest::newRow("release null keeps") << 200 << "{\"release\":null}" << true << "keep" << "";
         QTest::newRow("not an object keeps") << 200 << "[1]" << true << "keep" << "";
-        QTest::newRow("not a web address") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":\"file:///etc/passwd\"}}")) << false << "keep" << "";
         QTest::newRow("version of another type") << 200 << "{\"release\":{\"version\":150}}" << false << "keep" << "";
-        QTest::newRow("url of another type") << 200 << QString::fromStdString(release("1.5.0", "{\"macDmg\":{\"url\":5}}")) << false << "keep" << "";
         QTest::newRow("malformed json") << 200 << "{\"release\":" << false << "keep" << "";
         QTest::newRow("not found") << 404 << "" << false << "keep" << "";
         QTest::newRow("server error") << 500 << "{}" << false << "keep" << "";

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,13 +49,19 @@ class TestNetImageCache : public QObject {
     QDateTime m_now;
 
     QString url(const QString &path) const { return QString::fromStdString(m_server->origin()) + path; }
-    QString indexPath() const { return m_dir->filePath("index.sqlite"); }
+    QString origin() const { return QString::fromStdString(m_server->origin()); }
+    QString accountDir(const QString &account = "7") const
+    {
+        return NetImageCache::accountFolder(m_dir->path(), origin(), account);
+    }
+    QString indexPath() const { return QDir(accountDir()).filePath("index.sqlite"); }
     size_t fetches(const std::string &path) const { return m_server->requestCount("GET", path); }
 
     NetImageCache::Options options()
     {
         NetImageCache::Options o;
         o.folder = m_dir->path();
+        o.account = QStringLiteral("7");
         o.apiOrigin = QString::fromStdString(m_server->origin());
         o.now = [this] { return m_now; };
         return o;
@@ -83,7 +90,7 @@ class TestNetImageCache : public QObject {
     }
     int imageFilesOnDisk() const
     {
-        return int(QDir(m_dir->path()).entryList({"*.img"}, QDir::Files).size());
+        return int(QDir(accountDir()).entryList({"*.img"}, QDir::Files).size());
     }
 
 private slots:
@@ -217,7 +224,8 @@ private slots:
         QFETCH(QByteArray, sql);
         QFETCH(QByteArray, bytes);
         // A file of an earlier run that the broken index no longer knows.
-        QFile orphan(m_dir->filePath("0123456789abcdef0123456789abcdef.img"));
+        QVERIFY(QDir().mkpath(accountDir()));
+        QFile orphan(QDir(accountDir()).filePath("0123456789abcdef0123456789abcdef.img"));
         QVERIFY(orphan.open(QIODevice::WriteOnly));
         orphan.write("old");
         orphan.close();
@@ -249,6 +257,7 @@ private slots:
 
     void lockedIndexIsNotFatal()
     {
+        QVERIFY(QDir().mkpath(accountDir()));
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(indexPath().toUtf8().constData(), &db), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db, "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr,
@@ -318,22 +327,167 @@ private slots:
     void credentialsGoOnlyToTheApiOrigin_data()
     {
         QTest::addColumn<bool>("apiHere");
-        QTest::newRow("api origin") << true;
-        QTest::newRow("another origin") << false;
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("given"); // the caller hands in an authorisation of its own
+        QTest::addColumn<QString>("sent"); // "cache", "given" or "" for none
+        QTest::newRow("api origin, the cache's") << true << true << false << "cache";
+        QTest::newRow("api origin, nothing asked") << true << false << false << "";
+        QTest::newRow("api origin, the caller's") << true << false << true << "given";
+        QTest::newRow("another origin, the cache's") << false << true << false << "";
+        QTest::newRow("another origin, the caller's") << false << false << true << "";
     }
     void credentialsGoOnlyToTheApiOrigin()
     {
         QFETCH(bool, apiHere);
+        QFETCH(bool, asked);
+        QFETCH(bool, given);
+        QFETCH(QString, sent);
         auto o = options();
         if (!apiHere)
             o.apiOrigin = QString("http://127.0.0.1:%1").arg(m_server->port() + 1);
-        NetImageCache cache(o);
         const QByteArray bearer = "Bearer " + QByteArray::fromStdString(m_server->signIn(1).access);
-        load(cache, "/media/p.png", {{}, {}, {{"Authorization", bearer}, {"Cookie", "s=1"}, {"X-Extra", "1"}}});
+        const QByteArray callers = "Bearer " + QByteArray::fromStdString(m_server->signIn(2).access);
+        o.credentials = [bearer] { return std::optional<QByteArray>(bearer); };
+        NetImageCache cache(o);
+        NetImageRequest request{{}, {}, {{"Cookie", "s=1"}, {"X-Extra", "1"}}, asked};
+        if (given)
+            request.headers.emplace_back("Authorization", callers);
+        load(cache, "/media/p.png", request);
         const auto logged = *m_server->lastRequest("GET", "/media/p.png");
-        QCOMPARE(headerOf(logged, "authorization").has_value(), apiHere);
-        QCOMPARE(headerOf(logged, "cookie").has_value(), apiHere);
+        const std::optional<std::string> expected = sent == "cache"   ? std::optional<std::string>(bearer.toStdString())
+                                                    : sent == "given" ? std::optional<std::string>(callers.toStdString())
+                                                                      : std::nullopt;
+        QCOMPARE(headerOf(logged, "authorization"), expected);
+        // A cookie is never sent, whoever hands it in.
+        QCOMPARE(headerOf(logged, "cookie"), std::nullopt);
         QCOMPARE(headerOf(logged, "x-extra"), std::optional<std::string>("1"));
+    }
+
+    void credentialsStayOnTheApiOriginThroughRedirects()
+    {
+        standin::StandinServer::Options so;
+        so.demoData = false;
+        standin::StandinServer other(so);
+        standin::addImageRoutes(other);
+        other.start();
+        const std::string away = other.origin() + "/media/away.png";
+        m_server->route("GET", "/moved", standin::Access::open, [away](standin::Call &call) {
+            call.bytes(302, "", "text/plain");
+            call.response.set_header("Location", away);
+        });
+        auto o = options();
+        o.credentials = [] { return std::optional<QByteArray>("Bearer secret"); };
+        NetImageCache cache(o);
+        NetImageRequest request;
+        request.credentials = true;
+        QVERIFY_THROWS_EXCEPTION(NetImageError, load(cache, "/moved", request));
+        QCOMPARE(other.requests().size(), size_t(0));
+        // Without credentials a public image may move to another origin.
+        QCOMPARE(load(cache, "/moved").size(), QSize(48, 48));
+        QCOMPARE(headerOf(*other.lastRequest("GET", "/media/away.png"), "authorization"), std::nullopt);
+    }
+
+    void noCookieIsKeptOrSent()
+    {
+        // Cookies ignore ports: a jar would hand the API origin's cookie to any port of the host.
+        standin::StandinServer::Options so;
+        so.demoData = false;
+        standin::StandinServer other(so);
+        standin::addImageRoutes(other);
+        other.start();
+        standin::Fault cookie;
+        cookie.method = "GET";
+        cookie.path = "/media/c.png";
+        cookie.status = 200;
+        cookie.body = standin::mediaImage("c", 8);
+        cookie.contentType = "image/png";
+        cookie.headers = {{"Set-Cookie", "session=abc; Path=/"}};
+        m_server->addFault(cookie);
+        NetImageCache cache(options());
+        QCOMPARE(load(cache, "/media/c.png").size(), QSize(8, 8));
+        load(cache, "/media/d.png");
+        const QString elsewhere = QString::fromStdString(other.origin()) + "/media/e.png";
+        QVERIFY(!await(cache.image({elsewhere, {}, {}})).isNull());
+        QCOMPARE(headerOf(*m_server->lastRequest("GET", "/media/d.png"), "cookie"), std::nullopt);
+        QCOMPARE(headerOf(*other.lastRequest("GET", "/media/e.png"), "cookie"), std::nullopt);
+    }
+
+    void eachAccountHasAPrivateFolder()
+    {
+        // 0700 for folders, 0600 for files: nobody else on the machine reads a chat image.
+        const auto ownerOnly = [](const QString &path, bool folder) {
+            const auto perms = QFileInfo(path).permissions();
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            return !(perms & others) && (perms & QFileDevice::ReadOwner) && (perms & QFileDevice::WriteOwner)
+                   && bool(perms & QFileDevice::ExeOwner) == folder;
+        };
+        QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755));
+        NetImageCache cache(options());
+        load(cache, "/media/a.png");
+        QCOMPARE(cache.folder(), accountDir("7"));
+        QVERIFY(ownerOnly(m_dir->path(), true));
+        QVERIFY(ownerOnly(cache.folder(), true));
+        const QStringList files = QDir(cache.folder()).entryList(QDir::Files);
+        QVERIFY(files.contains("index.sqlite"));
+        QCOMPARE(imageFilesOnDisk(), 1);
+        for (const QString &name : files)
+            QVERIFY2(ownerOnly(QDir(cache.folder()).filePath(name), false), qPrintable(name));
+
+        // Another account starts empty; the one before is gone with its images.
+        cache.setAccount(QStringLiteral("8"));
+        QCOMPARE(cache.folder(), accountDir("8"));
+        QVERIFY(!QFileInfo::exists(accountDir("7")));
+        QVERIFY(!cache.inMemory(url("/media/a.png")));
+        QCOMPARE(cache.entryCount(), 0);
+        load(cache, "/media/a.png");
+        QCOMPARE(fetches("/media/a.png"), size_t(2));
+    }
+
+    void signOutLeavesNoImageOnDisk()
+    {
+        NetImageCache cache(options());
+        load(cache, "/media/a.png");
+        QCOMPARE(imageFilesOnDisk(), 1);
+        cache.setAccount(std::nullopt);
+        QCOMPARE(cache.folder(), QString());
+        QVERIFY(!QFileInfo::exists(accountDir("7")));
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        QVERIFY(!cache.inMemory(url("/media/a.png")));
+        // Signed out, images are kept in memory only.
+        load(cache, "/media/b.png");
+        QVERIFY(cache.inMemory(url("/media/b.png")));
+        QVERIFY(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void aStartAfterAnUnfinishedSignOutRemovesTheOldFolder()
+    {
+        {
+            NetImageCache cache(options());
+            load(cache, "/media/a.png");
+        }
+        QVERIFY(QFileInfo::exists(accountDir("7")));
+        auto o = options();
+        o.account = std::nullopt;
+        NetImageCache signedOut(o);
+        QVERIFY(!QFileInfo::exists(accountDir("7")));
+    }
+
+    void anAnswerForTheAccountBeforeIsDropped()
+    {
+        standin::Fault slow;
+        slow.method = "GET";
+        slow.path = "/media/slow.png";
+        slow.headDelay = std::chrono::milliseconds(300);
+        m_server->addFault(slow);
+        NetImageCache cache(options());
+        NetImageRequest request;
+        request.address = url("/media/slow.png");
+        auto pending = cache.image(request);
+        cache.setAccount(QStringLiteral("8"));
+        QVERIFY_THROWS_EXCEPTION(NetImageError, await(std::move(pending)));
+        QCOMPARE(cache.entryCount(), 0);
+        QCOMPARE(imageFilesOnDisk(), 0);
     }
 
     void sameOrigin_data()

@@ -230,6 +230,71 @@ private slots:
         QCOMPARE(ModalOverlay::openCount(), 0);
     }
 
+    void aHeldModalIgnoresEveryDismissal_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("scrim") << "scrim";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("sheet dragged down") << "drag";
+    }
+    void aHeldModalIgnoresEveryDismissal()
+    {
+        QFETCH(QString, how);
+        OverlayPage page(how == "drag" ? 500 : 800);
+        auto task = showAppModal<int>(page.pageButton, plainModal());
+        ModalOverlay *top = ModalOverlay::top();
+        auto *modal = top->findChild<AppModal *>();
+        const auto buttons = modal->actions()->buttons();
+        auto *one = qobject_cast<AppButton *>(buttons[0]);
+        auto *two = qobject_cast<AppButton *>(buttons[1]);
+        const auto tryToDismiss = [&] {
+            if (how == "escape") {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else if (how == "scrim") {
+                QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(4, 4));
+            } else if (how == "close") {
+                QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+            } else {
+                const QPoint from = modal->grabber()->rect().center();
+                QTest::mousePress(modal->grabber(), Qt::LeftButton, {}, from);
+                QTest::mouseRelease(modal->grabber(), Qt::LeftButton, {}, from + QPoint(0, 200));
+            }
+        };
+        {
+            // A request runs: nothing but its own end closes the modal.
+            ModalHold hold(modal);
+            QVERIFY(top->isHeld());
+            tryToDismiss();
+            QApplication::processEvents();
+            QVERIFY(!top->isClosing());
+            QVERIFY(two->isLoading());
+            QVERIFY(!one->isEnabled());
+            QVERIFY(!modal->closeButton()->isEnabled());
+            {
+                ModalHold nested(modal);
+            }
+            QVERIFY(top->isHeld());
+        }
+        QVERIFY(!top->isHeld());
+        QVERIFY(!two->isLoading());
+        QVERIFY(one->isEnabled());
+        QVERIFY(modal->closeButton()->isEnabled());
+        tryToDismiss();
+        QCOMPARE(test::await(std::move(task)), std::optional<int>());
+    }
+
+    void aHeldModalStillClosesWithItsResult()
+    {
+        OverlayPage page;
+        auto task = showAppModal<int>(page.pageButton, plainModal());
+        ModalOverlay *top = ModalOverlay::top();
+        auto hold = std::make_unique<ModalHold>(top->content());
+        QTimer::singleShot(0, top, [top] { closeModal(top->content(), 5); });
+        QCOMPARE(test::await(std::move(task)), std::optional<int>(5));
+        hold.reset(); // the modal is gone by now
+    }
+
     void animatedModalLeavesAfterItsExit()
     {
         OverlayPage page;

@@ -275,6 +275,42 @@ private slots:
         NetImageCache::withdraw(m_root->window(), &cache);
     }
 
+    void netPhotoOfTheUsersImageTakesTheCachesCredentials_data()
+    {
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("chat image") << true;
+        QTest::newRow("avatar") << false;
+    }
+    void netPhotoOfTheUsersImageTakesTheCachesCredentials()
+    {
+        QFETCH(bool, credentials);
+        standin::StandinServer::Options options;
+        options.demoData = false;
+        standin::StandinServer server(options);
+        standin::addImageRoutes(server);
+        server.start();
+        NetImageCache::Options o;
+        o.apiOrigin = QString::fromStdString(server.origin());
+        const QByteArray bearer = "Bearer " + QByteArray::fromStdString(server.signIn(1).access);
+        o.credentials = [bearer] { return std::optional<QByteArray>(bearer); };
+        NetImageCache cache(o);
+        NetImageCache::provide(m_root->window(), &cache);
+        auto *photo = new NetPhoto(QString::fromStdString(server.origin()) + "/media/chat/7.png", new QLabel("placeholder"),
+                                   m_root->window());
+        photo->setCredentials(credentials);
+        photo->resize(40, 40);
+        photo->show();
+        QTRY_VERIFY(photo->hasImage());
+        std::string sent;
+        const standin::Json logged = *server.lastRequest("GET", "/media/chat/7.png");
+        for (const auto &pair : logged["headers"])
+            if (pair[0] == "Authorization")
+                sent = pair[1].get<std::string>();
+        QCOMPARE(sent, credentials ? bearer.toStdString() : std::string());
+        delete photo;
+        NetImageCache::withdraw(m_root->window(), &cache);
+    }
+
     void netPhotoWithoutAddressAsksNothing()
     {
         auto *photo = new NetPhoto(QString(), new QLabel("placeholder"), m_root->window());

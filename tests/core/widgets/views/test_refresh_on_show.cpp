@@ -13,10 +13,10 @@ class TestRefreshOnShow : public QObject {
 
     std::unique_ptr<QStackedWidget> m_shell;
     QWidget *m_other = nullptr;
-    Observable<int> m_revision{5};
+    Observable<qint64> m_revision{5};
     int m_calls = 0;
 
-    RefreshOnShow *addScreen(const Observable<int> &revision)
+    RefreshOnShow *addScreen(const Observable<qint64> &revision)
     {
         auto *screen = new RefreshOnShow(revision, [this] { ++m_calls; }, new QLabel("screen"));
         m_shell->insertWidget(0, screen);
@@ -55,6 +55,17 @@ private slots:
         show(screen);
         settle();
         QCOMPARE(m_calls, 1);
+    }
+
+    void aVersionBeyondThirtyTwoBitsIsAChange()
+    {
+        // 5 and 5 + 2^32 are one value in 32 bits.
+        auto *screen = addScreen(m_revision);
+        hide();
+        m_revision.set(5 + (qint64(1) << 32));
+        show(screen);
+        QTRY_COMPARE(m_calls, 1);
+        QCOMPARE(screen->lastSeenRevision(), 5 + (qint64(1) << 32));
     }
 
     void unchangedWhileHiddenCallsNothing()
@@ -101,7 +112,7 @@ private slots:
 
     void anotherCounterIsTakenAsSeen()
     {
-        Observable<int> other{40};
+        Observable<qint64> other{40};
         auto *screen = addScreen(m_revision);
         hide();
         screen->setRevision(other);
