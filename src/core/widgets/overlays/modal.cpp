@@ -375,6 +375,10 @@ void ModalOverlay::release()
         return;
     for (AppModal *modal : findChildren<AppModal *>())
         modal->setBusy(false);
+    // The busy controls lost the focus; the keyboard comes back into the modal, so Escape and
+    // Tab work again once the request has ended.
+    if (this == top())
+        focusFirst();
 }
 
 ModalHold::ModalHold(const QWidget *inside) : m_overlay(ModalOverlay::of(inside))
