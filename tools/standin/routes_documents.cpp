@@ -93,7 +93,7 @@ void addDocumentRoutes(StandinServer &server)
                     {"url", "/ports/documents/" + std::to_string(id) + "/download/"},
                     {"size", file.content.size()},
                     {"created_at", isoTime()},
-                    {"uploaded_by", call.state.person(call.userId)}};
+                    {"user", call.state.person(call.userId)}};
         call.state.documents.push_back(doc);
         call.json(201, doc);
     });

@@ -164,13 +164,13 @@ void State::loadDemo()
     ports = {
         {{"id", 101}, {"uid", "NQ4TZP"}, {"name", "Harbor mobile app"},
          {"desc", "iOS and Android app for booking harbour berths, with offline maps and payments."},
-         {"status", "active"}, {"visibility", "private"}, {"budget", "12000.00"}, {"currency", "USD"},
+         {"status", "track"}, {"visibility", "private"}, {"budget", "12000.00"}, {"currency", "USD"},
          {"deadline", isoDateIn(45)}, {"updated_at", isoTime(3600)}, {"owner", person(1)},
          {"team", {member(1, "owner", "Product owner"), member(2, "admin", "Tech lead"), member(3, "member", "iOS developer"),
                    member(4, "member", "Product designer")}}},
         {{"id", 102}, {"uid", "B7KW2R"}, {"name", "Atlas data pipeline"},
          {"desc", "Nightly ingestion of partner feeds into the warehouse, with data quality checks."},
-         {"status", "active"}, {"visibility", "public"}, {"budget", nullptr}, {"currency", "EUR"},
+         {"status", "risk"}, {"visibility", "public"}, {"budget", nullptr}, {"currency", "EUR"},
          {"deadline", nullptr}, {"updated_at", isoTime(86400)}, {"owner", person(2)},
          {"team", {member(2, "owner", "Data architect"), member(1, "member", "Backend engineer"), member(5, "member", "Data engineer")}}},
         {{"id", 103}, {"uid", "H3MV9C"}, {"name", "Orchard landing page"},
@@ -262,7 +262,7 @@ void State::loadDemo()
                              {"url", "/ports/documents/" + std::to_string(id) + "/download/"},
                              {"size", bytes.size()},
                              {"created_at", isoTime(86400 * (id - 499))},
-                             {"uploaded_by", person(uploader)}});
+                             {"user", person(uploader)}});
     }
     loadInboxDemo(*this);
 }
