@@ -1,5 +1,6 @@
 // The ports client and document download against the stand-in service: what
 // each endpoint sends, how whole lists are paged, and that writes reach the service.
+#include "core/network/live_client.h"
 #include "features/ports/data/document_download.h"
 #include "features/ports/data/ports_api.h"
 #include "standin/standin_server.h"
@@ -405,6 +406,42 @@ private slots:
         QVERIFY(joined.isTeam());
         QCOMPARE(joined.team().last().title(), "Designer");
         QCOMPARE(test::await(api().offers(jpark)).value(0).status(), "accepted");
+    }
+
+    // Every write of the ports area is announced as a change of its port.
+    void writesAnnounceTheirPort_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<PortsCall>("call");
+        QTest::addColumn<int>("port");
+        QTest::newRow("update") << 1 << PortsCall([](PortsApi &a) {
+            Json body{{"is_hiring", false}};
+            return test::await(a.update("NQ4TZP", std::move(body))).uid();
+        }) << 101;
+        QTest::newRow("join") << 6 << PortsCall([](PortsApi &a) { return none(a.join("L5DS8Q", {"Designer", "", {}, {}})); })
+                              << 110;
+        QTest::newRow("invite") << 2 << PortsCall([](PortsApi &a) { return none(a.invite(102, "", "lena_w")); }) << 102;
+        QTest::newRow("answer an invitation") << 1 << PortsCall([](PortsApi &a) { return none(a.answerInvitation(712, true)); })
+                                              << 111;
+        QTest::newRow("offer") << 1 << PortsCall([](PortsApi &a) { return none(a.sendOffer(704, "10", "")); }) << 101;
+        QTest::newRow("payment") << 1 << PortsCall([](PortsApi &a) { return none(a.startPayment(101)); }) << 101;
+        QTest::newRow("document deleted") << 1 << PortsCall([](PortsApi &a) { return none(a.deleteDocument(504)); })
+                                          << 102;
+    }
+    void writesAnnounceTheirPort()
+    {
+        QFETCH(int, user);
+        QFETCH(PortsCall, call);
+        QFETCH(int, port);
+        signInAs(user);
+        LiveClient live(client());
+        QList<LiveEvent> events;
+        const Subscription listening = live.of({QStringLiteral("port")}).listen([&](const LiveEvent &e) { events << e; });
+        live.start();
+        QTRY_VERIFY(live.connected().value());
+        call(api());
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events.front().port, std::optional<qint64>(port));
     }
 
     void closingPaysOutAndLocks()
