@@ -26,7 +26,6 @@ Q_DECLARE_METATYPE(PortsCall)
 
 namespace {
 
-
 // A page of `count` membership records for the users from `firstUser`, with or without a next page.
 std::string memberPage(int count, int firstUser, bool next)
 {
