@@ -1,6 +1,7 @@
 // What reading a page of tasks through JsonRead costs next to parsing its bytes.
 // Target: parsing and reading together at most twice the parse alone.
 #include "core/network/json_read.h"
+#include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -177,37 +178,10 @@ void parseAndRead(benchmark::State &state)
 }
 BENCHMARK(parseAndRead)->Name("parse+read")->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the closing line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const auto parse = reporter.seconds.find("parse");
-    const auto read = reporter.seconds.find("parse+read");
-    if (parse == reporter.seconds.end() || read == reporter.seconds.end())
-        return 0;
-    const double ratio = read->second / parse->second;
-    std::printf("\n1,000 tasks, %zu bytes\nparse alone:      %.3f ms\nparse and read:   %.3f ms\nratio:            %.2f "
-                "(target at most 2.00: %s)\n",
-                bytes().size(), parse->second * 1e3, read->second * 1e3, ratio, ratio <= 2.0 ? "met" : "MISSED");
-    return 0;
+    return velmora::bench::runWithRatio(
+        argc, argv, [] { return std::string("1,000 tasks, " + std::to_string(bytes().size()) + " bytes"); }, "parse", "parse+read", 2.0);
 }

@@ -8,6 +8,7 @@ namespace velmora::standin {
 class StandinServer;
 
 void addAuthRoutes(StandinServer &server);
+void addPortRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);
 void addShellRoutes(StandinServer &server);

@@ -43,6 +43,11 @@ Json &visibleDocument(Call &call, long long id)
 
 void addDocumentRoutes(StandinServer &server)
 {
+    // Every change of a port's documents is announced as a change of the port.
+    const auto changed = [&server](const Json &portId, long long documentId, const char *action) {
+        server.pushEvent({{"type", "port"}, {"id", documentId}, {"port", portId}, {"action", action}});
+    };
+
     server.route("GET", "/ports/documents/", Access::signedIn, [](Call &call) {
         const std::string port = call.query("port");
         std::vector<Json> found;
@@ -57,7 +62,7 @@ void addDocumentRoutes(StandinServer &server)
     });
 
     // Multipart: the file part "file" and the text field "port".
-    server.route("POST", "/ports/documents/", Access::signedIn, [](Call &call) {
+    server.route("POST", "/ports/documents/", Access::signedIn, [changed](Call &call) {
         const auto &req = call.request;
         if (!req.is_multipart_form_data())
             throw HttpError{415, {{"detail", "Unsupported media type \"" + req.get_header_value("Content-Type") + "\" in request."}}};
@@ -96,6 +101,7 @@ void addDocumentRoutes(StandinServer &server)
                     {"user", call.state.person(call.userId)}};
         call.state.documents.push_back(doc);
         call.json(201, doc);
+        changed(doc["port"], id, "document_added");
     });
 
     server.route("GET", R"(/ports/documents/(\d+)/download/)", Access::signedIn, [](Call &call) {
@@ -106,11 +112,14 @@ void addDocumentRoutes(StandinServer &server)
         call.bytes(200, call.state.documentContent[id], contentTypeOf(doc["kind"].get<std::string>()));
     });
 
-    server.route("DELETE", R"(/ports/documents/(\d+)/)", Access::signedIn, [](Call &call) {
-        const long long id = visibleDocument(call, call.matchId(1))["id"].get<long long>();
+    server.route("DELETE", R"(/ports/documents/(\d+)/)", Access::signedIn, [changed](Call &call) {
+        const Json &doc = visibleDocument(call, call.matchId(1));
+        const long long id = doc["id"].get<long long>();
+        const Json portId = doc["port"];
         std::erase_if(call.state.documents, [id](const Json &d) { return d["id"] == id; });
         call.state.documentContent.erase(id);
         call.noContent();
+        changed(portId, id, "document_deleted");
     });
 }
 

@@ -1,4 +1,5 @@
 // The task area: tasks, their timers, and the ports of the user's teams.
+#include "standin/ports_demo.h"
 #include "standin/routes.h"
 #include "standin/standin_server.h"
 #include "standin/tasks_demo.h"
@@ -22,32 +23,6 @@ const std::set<std::string> kLevels = {"easy", "normal", "hard"};
 const std::set<std::string> kStatuses = {"task", "backlog"};
 
 using Book = std::shared_ptr<TimerBook>;
-
-// --- Ports as the user sees them -------------------------------------------------
-
-const Json *teamEntry(const Json &port, long long userId)
-{
-    for (const auto &entry : port["team"])
-        if (entry["user"]["id"] == userId)
-            return &entry;
-    return nullptr;
-}
-
-bool manages(const Json &port, long long userId)
-{
-    const Json *entry = teamEntry(port, userId);
-    return entry && ((*entry)["role"] == "owner" || (*entry)["role"] == "admin");
-}
-
-// The port with the caller's relation to it: "role" (owner, accepted or none) and "is_admin".
-Json portView(const Json &port, long long userId)
-{
-    Json view = port;
-    const Json *entry = teamEntry(port, userId);
-    view["role"] = !entry ? Json() : (*entry)["role"] == "owner" ? Json("owner") : Json("accepted");
-    view["is_admin"] = entry && (*entry)["role"] == "admin";
-    return view;
-}
 
 void refuseClosed(const Json &port)
 {
@@ -226,34 +201,6 @@ void addTaskRoutes(StandinServer &server)
     const auto timerChanged = [&server](const Json &port, const char *action, const Json &taskId) {
         server.pushEvent({{"type", "timer"}, {"id", taskId}, {"port", port["id"]}, {"action", action}});
     };
-
-    // --- Team ports ---
-
-    // role "team": the ports whose team the user is in; another role: the ports where the user has that one.
-    server.route("GET", "/ports/", Access::signedIn, [](Call &call) {
-        const std::string role = call.query("role");
-        std::vector<Json> found;
-        for (const auto &port : call.state.ports) {
-            Json view = portView(port, call.userId);
-            const bool team = !view["role"].is_null();
-            if ((role.empty() || role == "team") ? team : view["role"] == role)
-                found.push_back(std::move(view));
-        }
-        call.page(found);
-    });
-
-    // Port uids are upper-case letters and digits; the lower-case names below "/ports/" belong to other routes.
-    server.route("GET", R"(/ports/([A-Z0-9]+)/)", Access::signedIn, [](Call &call) {
-        for (const auto &port : call.state.ports) {
-            if (port["uid"] != call.match(1))
-                continue;
-            if (!call.state.inTeam(port, call.userId) && port.value("visibility", "") == "private")
-                break;
-            call.json(200, portView(port, call.userId));
-            return;
-        }
-        throw HttpError{404, {{"detail", "No Port matches the given query."}}};
-    });
 
     // --- Tasks ---
 

@@ -286,9 +286,9 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body)
     return _send(_outgoing("DELETE", std::move(path), {}, body, true));
 }
 
-QCoro::Task<QByteArray> ApiClient::bytes(QString path)
+QCoro::Task<QByteArray> ApiClient::bytes(QString path, Query query)
 {
-    auto requesting = _request(_outgoing("GET", std::move(path), {}, std::nullopt, true));
+    auto requesting = _request(_outgoing("GET", std::move(path), query, std::nullopt, true));
     const Answer answer = co_await requesting;
     if (!isSuccess(answer.status))
         throw ApiException::fromBody(answer.status, _body(answer.body));

@@ -75,7 +75,7 @@ public:
     QCoro::Task<Json> patch(QString path, Json body);
     QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt);
     // The raw body of an authorised GET.
-    QCoro::Task<QByteArray> bytes(QString path);
+    QCoro::Task<QByteArray> bytes(QString path, Query query = {});
     // A multipart form: the text fields, then one part per file, read from the local paths.
     QCoro::Task<Json> upload(QString path, FormFields files, FormFields fields = {});
     // GET "/events/" as a stream: answers once the head is in, whatever the status.

@@ -289,6 +289,11 @@ std::optional<QDateTime> date(const Json &object, std::string_view key)
     return parseDate(value->get_ref<const std::string &>());
 }
 
+const Json *value(const Json &object, std::string_view key)
+{
+    return member(object, key);
+}
+
 const Json *object(const Json &object, std::string_view key)
 {
     const Json *value = member(object, key);

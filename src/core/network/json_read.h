@@ -35,6 +35,8 @@ std::optional<qint64> integerOrNull(const Json &object, std::string_view key);
 bool flag(const Json &object, std::string_view key);
 // Never fails: anything that is not a date text gives none.
 std::optional<QDateTime> date(const Json &object, std::string_view key);
+// The value itself, whatever its kind; null when absent or null.
+const Json *value(const Json &object, std::string_view key);
 // The nested object itself, owned by `object`.
 const Json *object(const Json &object, std::string_view key);
 // The elements of a list of objects, owned by `object`; one element of another kind fails the whole list.

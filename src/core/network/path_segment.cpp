@@ -1,12 +1,23 @@
 #include "core/network/path_segment.h"
 
+#include "core/network/api_exception.h"
+
 #include <QUrl>
 
 namespace velmora {
 
-QString pathSegment(const QString &text)
+std::optional<QString> pathSegment(const QString &value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    if (value.isEmpty() || value == u"." || value == u"..")
+        return std::nullopt;
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString pathSegmentOrNotFound(const QString &value)
+{
+    if (auto segment = pathSegment(value))
+        return *std::move(segment);
+    throw ApiException(404, ApiException::codeOfStatus(404));
 }
 
 } // namespace velmora

@@ -2,8 +2,6 @@
 
 #include "core/network/path_segment.h"
 
-#include <QUrl>
-
 namespace velmora {
 
 namespace {
@@ -83,10 +81,7 @@ QCoro::Task<QList<PortRef>> TasksApi::teamPorts()
 
 QCoro::Task<PortRef> TasksApi::port(QString uid)
 {
-    // The uid is one path segment, whatever it holds; dot segments cannot be encoded.
-    if (uid.isEmpty() || uid == u"." || uid == u"..")
-        throw ApiException(404, ApiException::codeOfStatus(404));
-    const QString path = QStringLiteral("/ports/") + pathSegment(uid) + u'/';
+    const QString path = QStringLiteral("/ports/") + pathSegmentOrNotFound(uid) + u'/';
     const Json answer = co_await m_api->get(path);
     co_return PortRef::fromJson(JsonRead::asObject(answer));
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/network/api_client.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace velmora {
+
+// Fetches a document's content with the user's credentials into a new private
+// folder ("velmora_" + a unique suffix, 0700) as one file (0600) named
+// safeFileName(name), and answers the file's path. `url` is a path below the API
+// origin with one leading "/" (the origin itself in front is taken off); anything
+// else fails as not found without a request. With `inlineView` the service is asked
+// for a view in place ("inline=1"). A failed fetch makes no folder; a failure to
+// write is a std::runtime_error. The folders of a run are removed when it quits.
+QCoro::Task<QString> downloadDocument(ApiClient &client, QString name, QString url, bool inlineView = false);
+
+// One safe file name: separators, reserved and control characters become "_",
+// blanks around go, an empty name, "." and ".." become "file", and the name is cut
+// to 255 UTF-8 bytes between characters, its extension kept.
+QString safeFileName(const QString &name);
+
+// "1023 B", "1.5 KB", "11 KB", "1024 GB".
+QString fileSizeText(qint64 bytes);
+
+// Removes the folders that downloads of this run made (also done when the application quits).
+void removeDownloadFolders();
+
+} // namespace velmora
