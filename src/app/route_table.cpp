@@ -129,7 +129,8 @@ std::optional<QString> redirectFor(AuthStatus status, const QString &path)
 
 QString AppRoutes::port(const QString &uid)
 {
-    return portsPrefix.toString() + pathSegment(uid);
+    // "", "." and ".." name no port: such a route is the ports list.
+    return portsPrefix.toString() + pathSegment(uid).value_or(QString());
 }
 
 void openCreatePort(const QWidget *context)

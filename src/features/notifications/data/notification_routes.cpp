@@ -50,7 +50,10 @@ std::optional<QString> portRoute(const QStringList &segments, Params params)
             params.emplace_back(QStringLiteral("tab"), segments[2]);
     }
     // The decoded uid goes back encoded, so that a "?" or "/" inside it cannot change the route.
-    const QString path = QStringLiteral("/ports/") + pathSegment(segments[1]);
+    const auto uid = pathSegment(segments[1]);
+    if (!uid)
+        return std::nullopt; // "." or "..": no port
+    const QString path = QStringLiteral("/ports/") + *uid;
     return params.empty() ? path : path + u'?' + queryText(params);
 }
 
