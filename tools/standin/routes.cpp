@@ -5,7 +5,7 @@ namespace velmora::standin {
 
 void addRoutes(StandinServer &server)
 {
-    addAuthRoutes(server);
+    addSettingsRoutes(server, addAuthRoutes(server));
     addTaskRoutes(server);
     addDocumentRoutes(server);
     addShellRoutes(server);
