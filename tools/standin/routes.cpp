@@ -5,7 +5,7 @@ namespace velmora::standin {
 
 void addRoutes(StandinServer &server)
 {
-    addAuthRoutes(server);
+    addSettingsRoutes(server, addAuthRoutes(server));
     addPortRoutes(server); // before the task routes: its demo ports come first
     addTaskRoutes(server);
     addDocumentRoutes(server);

@@ -3,11 +3,16 @@
 // Each area of the service registers its endpoints from a file of its own;
 // a new area adds its function here and a line to addRoutes.
 
+#include <memory>
+
 namespace velmora::standin {
 
 class StandinServer;
+struct AuthBook;
 
-void addAuthRoutes(StandinServer &server);
+// The book of accounts and sessions, which the settings routes share.
+std::shared_ptr<AuthBook> addAuthRoutes(StandinServer &server);
+void addSettingsRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addPortRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);

@@ -1,3 +1,4 @@
+#include "standin/auth_book.h"
 #include "standin/demo_accounts.h"
 #include "standin/routes.h"
 #include "standin/standin_server.h"
@@ -13,37 +14,6 @@
 
 namespace velmora::standin {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A sign-in or a reset lasts this long, and allows this many wrong answers.
-constexpr auto flowLifetime = std::chrono::minutes(10);
-constexpr int allowedFailures = 5;
-
-const std::vector<std::string> languages = {"ar", "de", "en", "fr", "ja", "ko", "ru", "tr", "uz", "zh"};
-
-struct Flow {
-    int userId = 0;
-    bool passwordTaken = false; // the second factor is next
-    int failures = 0;
-    Clock::time_point expires;
-};
-
-struct Reset {
-    int userId = 0;
-    Clock::time_point expires;
-};
-
-// What the sign-in endpoints keep; handlers run under the state lock, which guards it too.
-struct AuthBook {
-    std::map<int, AccountRecord> accounts;
-    std::map<std::string, Flow> flows;
-    std::map<std::string, Reset> resets;
-    std::map<std::string, std::string> sessions; // access → refresh token of one sign-in
-};
-using Book = std::shared_ptr<AuthBook>;
-
 std::string newToken(const char *prefix)
 {
     static std::mt19937_64 engine{std::random_device{}()};
@@ -54,32 +24,12 @@ std::string newToken(const char *prefix)
     return out;
 }
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-std::string digitsOf(const std::string &s)
-{
-    std::string out;
-    for (unsigned char c : s)
-        if (std::isdigit(c))
-            out += char(c);
-    return out;
-}
-
 std::string trimmed(const std::string &s)
 {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return {};
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-[[noreturn]] void invalidAuth(const char *detail)
-{
-    throw HttpError{400, {{"code", "invalid_auth"}, {"detail", detail}}};
 }
 
 [[noreturn]] void fieldError(const std::string &field, const std::string &message)
@@ -96,6 +46,86 @@ std::string textOf(const Json &body, const std::string &key)
     if (!it->is_string())
         fieldError(key, "Not a valid string.");
     return it->get<std::string>();
+}
+
+AccountRecord &accountOf(AuthBook &book, const State &state, int userId)
+{
+    auto it = book.accounts.find(userId);
+    if (it == book.accounts.end()) {
+        AccountRecord record;
+        record.userId = userId;
+        if (const Json *user = state.user(userId)) {
+            const std::string full = user->value("full_name", "");
+            const auto space = full.find(' ');
+            record.firstName = full.substr(0, space);
+            record.lastName = space == std::string::npos ? "" : full.substr(space + 1);
+        }
+        it = book.accounts.emplace(userId, record).first;
+    }
+    return it->second;
+}
+
+// Checks a new password and its repetition, as sign-up and reset do.
+void checkNewPassword(Json &errors, const std::string &password, const std::string &repeated)
+{
+    if (password.empty())
+        errors["password"] = {"This field is required."};
+    else if (password.size() < 8)
+        errors["password"] = {"This password is too short. It must contain at least 8 characters."};
+    if (password != repeated)
+        errors["password2"] = {"The two password fields didn't match."};
+}
+
+std::string accessOf(const Call &call)
+{
+    const std::string header = call.request.get_header_value("Authorization");
+    return header.rfind("Bearer ", 0) == 0 ? header.substr(7) : std::string();
+}
+
+DeviceRecord *AuthBook::deviceOfAccess(const std::string &access)
+{
+    for (DeviceRecord &device : devices)
+        if (device.access == access)
+            return &device;
+    return nullptr;
+}
+
+std::string maskedPhone(const std::string &phone)
+{
+    if (phone.size() < 6)
+        return phone;
+    return phone.substr(0, 4) + std::string(phone.size() - 6, '*') + phone.substr(phone.size() - 2);
+}
+
+namespace {
+
+using Clock = SteadyClock;
+
+// A sign-in or a reset lasts this long, and allows this many wrong answers.
+constexpr auto flowLifetime = std::chrono::minutes(10);
+constexpr int allowedFailures = 5;
+
+const std::vector<std::string> languages = {"ar", "de", "en", "fr", "ja", "ko", "ru", "tr", "uz", "zh"};
+
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::string digitsOf(const std::string &s)
+{
+    std::string out;
+    for (unsigned char c : s)
+        if (std::isdigit(c))
+            out += char(c);
+    return out;
+}
+
+[[noreturn]] void invalidAuth(const char *detail)
+{
+    throw HttpError{400, {{"code", "invalid_auth"}, {"detail", detail}}};
 }
 
 // The user a login names: a user name (any case) or a phone number (digits compared).
@@ -122,30 +152,6 @@ int loginUser(Call &call, const AuthBook &book)
     if (!userId)
         fieldError("login", "No account with this username or phone number.");
     return userId;
-}
-
-AccountRecord &accountOf(AuthBook &book, const State &state, int userId)
-{
-    auto it = book.accounts.find(userId);
-    if (it == book.accounts.end()) {
-        AccountRecord record;
-        record.userId = userId;
-        if (const Json *user = state.user(userId)) {
-            const std::string full = user->value("full_name", "");
-            const auto space = full.find(' ');
-            record.firstName = full.substr(0, space);
-            record.lastName = space == std::string::npos ? "" : full.substr(space + 1);
-        }
-        it = book.accounts.emplace(userId, record).first;
-    }
-    return it->second;
-}
-
-std::string maskedPhone(const std::string &phone)
-{
-    if (phone.size() < 6)
-        return phone;
-    return phone.substr(0, 4) + std::string(phone.size() - 6, '*') + phone.substr(phone.size() - 2);
 }
 
 // The user's own record, as "/auth/me/" answers it.
@@ -186,7 +192,20 @@ Json methodsOf(const AccountRecord &account)
 Json doneFor(Call &call, AuthBook &book, int userId)
 {
     const TokenPair pair = call.state.issueTokens(userId);
-    book.sessions[pair.access] = pair.refresh;
+    DeviceRecord device;
+    device.id = std::to_string(++book.deviceSerial);
+    device.userId = userId;
+    device.access = pair.access;
+    device.refresh = pair.refresh;
+    const std::string agent = call.request.get_header_value("User-Agent");
+    const auto open = agent.find('('), close = agent.find(')');
+    device.platform = open != std::string::npos && close != std::string::npos && close > open
+        ? agent.substr(open + 1, close - open - 1)
+        : (agent.empty() ? "Unknown" : agent);
+    device.ip = call.request.remote_addr;
+    device.signedInAt = WallClock::now();
+    device.trustedAt = device.signedInAt + std::chrono::seconds(call.state.sessionTrustDelay);
+    book.devices.push_back(device);
     return {{"step", "done"}, {"access", pair.access}, {"refresh", pair.refresh}};
 }
 
@@ -211,17 +230,6 @@ Flow &flowOf(AuthBook &book, const Json &body)
         invalidAuth("Too many attempts. Please start again.");
     }
     throw HttpError{400, {{"code", code}, {"detail", detail}}};
-}
-
-// Checks a new password and its repetition, as sign-up and reset do.
-void checkNewPassword(Json &errors, const std::string &password, const std::string &repeated)
-{
-    if (password.empty())
-        errors["password"] = {"This field is required."};
-    else if (password.size() < 8)
-        errors["password"] = {"This password is too short. It must contain at least 8 characters."};
-    if (password != repeated)
-        errors["password2"] = {"The two password fields didn't match."};
 }
 
 void addSignInRoutes(StandinServer &server, const Book &book)
@@ -265,8 +273,8 @@ void addSignInRoutes(StandinServer &server, const Book &book)
         const bool offered = (method == "totp" && account.totp) || (method == "telegram" && account.telegram);
         if (!offered)
             fieldError("method", "This method is not available for this account.");
-        const std::string expected = method == "totp" ? demoTotpCode : demoTelegramCode;
-        if (trimmed(textOf(body, "code")) != expected)
+        const std::string code = trimmed(textOf(body, "code"));
+        if (method == "totp" ? !takeTotpCode(*book, flow.userId, code) : code != demoTelegramCode)
             wrongAnswer(*book, token, flow, "wrong_code", "Wrong code. Check it and try again.");
         const int userId = flow.userId;
         book->flows.erase(token);
@@ -357,12 +365,11 @@ void addAccountRoutes(StandinServer &server, const Book &book)
     });
 
     server.route("POST", "/auth/logout/", Access::signedIn, [book](Call &call) {
-        const std::string access = call.request.get_header_value("Authorization").substr(7);
+        const std::string access = accessOf(call);
         call.state.accessTokens.erase(access);
-        if (const auto it = book->sessions.find(access); it != book->sessions.end()) {
-            call.state.refreshTokens.erase(it->second);
-            book->sessions.erase(it);
-        }
+        if (const DeviceRecord *device = book->deviceOfAccess(access))
+            call.state.refreshTokens.erase(device->refresh);
+        std::erase_if(book->devices, [&](const DeviceRecord &device) { return device.access == access; });
         call.noContent();
     });
 
@@ -384,7 +391,7 @@ void addAccountRoutes(StandinServer &server, const Book &book)
 
 } // namespace
 
-void addAuthRoutes(StandinServer &server)
+Book addAuthRoutes(StandinServer &server)
 {
     const Book book = std::make_shared<AuthBook>();
     server.withState([&](State &state) {
@@ -407,13 +414,17 @@ void addAuthRoutes(StandinServer &server)
         tokens.erase(known);
         const TokenPair pair = call.state.issueTokens(userId);
         // Logging out later ends the rotated pair.
-        std::erase_if(book->sessions, [&](const auto &entry) { return entry.second == it->get<std::string>(); });
-        book->sessions[pair.access] = pair.refresh;
+        for (DeviceRecord &device : book->devices)
+            if (device.refresh == it->get<std::string>()) {
+                device.access = pair.access;
+                device.refresh = pair.refresh;
+            }
         call.json(200, {{"access", pair.access}, {"refresh", pair.refresh}});
     });
 
     addSignInRoutes(server, book);
     addAccountRoutes(server, book);
+    return book;
 }
 
 } // namespace velmora::standin

@@ -34,6 +34,7 @@ struct State {
 
     std::map<std::string, int> accessTokens;  // token → user id
     std::map<std::string, int> refreshTokens; // token → user id
+    long long sessionTrustDelay = 0; // seconds after a sign-in until its session is trusted
     long long nextId = 1000;
     long long tokenSerial = 0;
 
