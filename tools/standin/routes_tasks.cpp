@@ -187,11 +187,85 @@ long long queryId(Call &call, const std::string &key)
     throw HttpError{400, {{key, {"A valid integer is required."}}}};
 }
 
+// The port named by the query "port", when the caller is in its team.
+const Json &queryPort(Call &call)
+{
+    if (!call.hasQuery("port"))
+        throw HttpError{400, {{"port", {"This field is required."}}}};
+    const Json *port = call.state.port(queryId(call, "port"));
+    if (!port || !call.state.inTeam(*port, call.userId))
+        throw HttpError{404, {{"detail", "Not found."}}};
+    return *port;
+}
+
+std::optional<Clock::time_point> querySince(Call &call)
+{
+    std::optional<Clock::time_point> since;
+    if (call.hasQuery("since") && !(since = parseIsoInstant(call.query("since"))))
+        throw HttpError{400, {{"since", {"Enter a valid date/time."}}}};
+    return since;
+}
+
+// Whose time a caller may see: managers anybody's (0: everybody), the others only their own.
+long long queryUser(Call &call, const Json &port)
+{
+    if (!manages(port, call.userId))
+        return call.userId;
+    return call.hasQuery("user") ? queryId(call, "user") : 0;
+}
+
+// The records of a port's log: of `user` (0: everybody), started at or after `since`.
+std::vector<const TimerRecord *> portRecords(const State &state, const TimerBook &book, const Json &port,
+                                             long long user, std::optional<Clock::time_point> since)
+{
+    std::vector<const TimerRecord *> found;
+    for (const auto &record : book.records) {
+        const Json *task = nullptr;
+        for (const auto &t : state.tasks)
+            if (t["id"] == record.taskId)
+                task = &t;
+        if (!task || (*task)["port"] != port["id"] || (user != 0 && record.userId != user)
+            || (since && record.startedAt < *since))
+            continue;
+        found.push_back(&record);
+    }
+    return found;
+}
+
+// The stored images of tasks, by image id.
+struct StoredImage {
+    long long taskId = 0;
+    std::string bytes;
+    std::string contentType;
+};
+using Gallery = std::shared_ptr<std::map<long long, StoredImage>>;
+
+constexpr size_t kMaxImages = 10;
+constexpr size_t kMaxImageBytes = 10 * 1024 * 1024;
+
+// The content type of an image the service accepts, "" for anything else.
+std::string imageType(const std::string &bytes)
+{
+    const auto starts = [&](std::string_view magic, size_t at = 0) {
+        return bytes.size() >= at + magic.size() && std::string_view(bytes).substr(at, magic.size()) == magic;
+    };
+    if (starts("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    if (starts("\xff\xd8\xff"))
+        return "image/jpeg";
+    if (starts("GIF87a") || starts("GIF89a"))
+        return "image/gif";
+    if (starts("RIFF") && starts("WEBP", 8))
+        return "image/webp";
+    return "";
+}
+
 } // namespace
 
 void addTaskRoutes(StandinServer &server)
 {
     const Book book = std::make_shared<TimerBook>();
+    const Gallery gallery = std::make_shared<std::map<long long, StoredImage>>();
     server.withState([&](State &state) { loadTimerDemo(state, *book); });
 
     // Changes are announced on the live stream, "id" naming the task when there is one.
@@ -286,11 +360,12 @@ void addTaskRoutes(StandinServer &server)
         changed(port, "task_updated", task["id"]);
     });
 
-    server.route("DELETE", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book, changed](Call &call) {
+    server.route("DELETE", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book, gallery, changed](Call &call) {
         const Json task = visibleTask(call, call.matchId(1));
         const long long id = task["id"].get<long long>();
         std::erase_if(call.state.tasks, [id](const Json &t) { return t["id"] == id; });
         std::erase_if(book->records, [id](const TimerRecord &r) { return r.taskId == id; });
+        std::erase_if(*gallery, [id](const auto &image) { return image.second.taskId == id; });
         call.noContent();
         changed(*call.state.port(task["port"].get<long long>()), "task_deleted", id);
     });
@@ -333,6 +408,62 @@ void addTaskRoutes(StandinServer &server)
         changed(*port, "tasks_sorted", nullptr);
     });
 
+    // --- Images ---
+
+    // One part "image"; the answer's url is served only to the task's team.
+    server.route("POST", R"(/ports/tasks/(\d+)/images/)", Access::signedIn, [book, gallery, changed](Call &call) {
+        Json &task = visibleTask(call, call.matchId(1));
+        const Json &port = portOf(call, task);
+        refuseClosed(port);
+        if (!call.request.has_file("image"))
+            throw HttpError{400, {{"image", {"No file was submitted."}}}};
+        const httplib::MultipartFormData part = call.request.get_file_value("image");
+        if (part.content.empty())
+            throw HttpError{400, {{"image", {"The submitted file is empty."}}}};
+        if (part.content.size() > kMaxImageBytes)
+            throw HttpError{400, {{"image", {"The image may be at most 10 MB."}}}};
+        const std::string type = imageType(part.content);
+        if (type.empty())
+            throw HttpError{400, {{"image", {"Upload a valid image. The file you uploaded was either not an image or "
+                                             "a corrupted image."}}}};
+        if (task["images"].size() >= kMaxImages)
+            throw HttpError{400, {{"image", {"A task can have at most 10 images."}}}};
+        const long long taskId = task["id"].get<long long>();
+        const long long imageId = call.state.newId();
+        (*gallery)[imageId] = {taskId, part.content, type};
+        const Json image = {{"id", imageId},
+                            {"url", "/ports/tasks/" + std::to_string(taskId) + "/images/" + std::to_string(imageId) + "/"}};
+        task["images"].push_back(image);
+        task["updated_at"] = isoTime();
+        call.json(201, image);
+        changed(port, "task_updated", taskId);
+    });
+
+    server.route("GET", R"(/ports/tasks/(\d+)/images/(\d+)/)", Access::signedIn, [gallery](Call &call) {
+        const Json &task = visibleTask(call, call.matchId(1));
+        const auto image = gallery->find(call.matchId(2));
+        if (image == gallery->end() || image->second.taskId != task["id"])
+            throw HttpError{404, {{"detail", "Not found."}}};
+        call.response.set_header("Cache-Control", "private, max-age=3600");
+        call.bytes(200, image->second.bytes, image->second.contentType);
+    });
+
+    server.route("DELETE", R"(/ports/tasks/(\d+)/images/(\d+)/)", Access::signedIn, [gallery, changed](Call &call) {
+        Json &task = visibleTask(call, call.matchId(1));
+        const Json &port = portOf(call, task);
+        refuseClosed(port);
+        const long long imageId = call.matchId(2);
+        Json &images = task["images"];
+        const auto it = std::find_if(images.begin(), images.end(), [&](const Json &i) { return i["id"] == imageId; });
+        if (it == images.end())
+            throw HttpError{404, {{"detail", "Not found."}}};
+        images.erase(it);
+        gallery->erase(imageId);
+        task["updated_at"] = isoTime();
+        call.noContent();
+        changed(port, "task_updated", task["id"]);
+    });
+
     // --- Timers ---
 
     // One running timer per user: starting one stops the user's others.
@@ -373,24 +504,9 @@ void addTaskRoutes(StandinServer &server)
                     found.push_back(&record);
             }
         } else {
-            if (!call.hasQuery("port"))
-                throw HttpError{400, {{"port", {"This field is required."}}}};
-            const Json *port = call.state.port(queryId(call, "port"));
-            if (!port || !call.state.inTeam(*port, call.userId))
-                throw HttpError{404, {{"detail", "Not found."}}};
-            std::optional<Clock::time_point> since;
-            if (call.hasQuery("since") && !(since = parseIsoInstant(call.query("since"))))
-                throw HttpError{400, {{"since", {"Enter a valid date/time."}}}};
-            long long user = manages(*port, call.userId) ? 0 : call.userId;
-            if (user == 0 && call.hasQuery("user"))
-                user = queryId(call, "user");
-            for (const auto &record : book->records) {
-                const Json *task = call.state.task(record.taskId);
-                if (!task || (*task)["port"] != (*port)["id"] || (user != 0 && record.userId != user)
-                    || (since && record.startedAt < *since))
-                    continue;
-                found.push_back(&record);
-            }
+            const Json &port = queryPort(call);
+            const auto since = querySince(call);
+            found = portRecords(call.state, *book, port, queryUser(call, port), since);
         }
         std::stable_sort(found.begin(), found.end(), [](const TimerRecord *a, const TimerRecord *b) {
             return std::tie(a->startedAt, a->id) > std::tie(b->startedAt, b->id);
@@ -400,6 +516,84 @@ void addTaskRoutes(StandinServer &server)
         for (const TimerRecord *record : found)
             entries.push_back(entryView(call.state, *record));
         call.page(entries);
+    });
+
+    // Every entry of one task, newest first, as a bare list: the detail shows who tracked how long.
+    server.route("GET", R"(/ports/tasks/(\d+)/timers/)", Access::signedIn, [book](Call &call) {
+        const Json &task = visibleTask(call, call.matchId(1));
+        std::vector<const TimerRecord *> found;
+        for (const auto &record : book->records)
+            if (record.taskId == task["id"])
+                found.push_back(&record);
+        std::stable_sort(found.begin(), found.end(), [](const TimerRecord *a, const TimerRecord *b) {
+            return std::tie(a->startedAt, a->id) > std::tie(b->startedAt, b->id);
+        });
+        Json entries = Json::array();
+        for (const TimerRecord *record : found)
+            entries.push_back(entryView(call.state, *record));
+        call.json(200, entries);
+    });
+
+    // A port's totals over the entries its log holds for the same "since" and "user":
+    // the sum, per person (most time first) and per task, and every running entry.
+    server.route("GET", "/ports/timers/summary/", Access::signedIn, [book](Call &call) {
+        const Json &port = queryPort(call);
+        const auto since = querySince(call);
+        const long long user = queryUser(call, port);
+        const auto now = Clock::now();
+
+        struct Share {
+            long long seconds = 0, entries = 0;
+            bool running = false;
+        };
+        std::map<long long, Share> people, tasks;
+        std::vector<long long> peopleOrder, taskOrder; // first seen, to break ties
+        long long total = 0;
+        for (const TimerRecord *record : portRecords(call.state, *book, port, user, since)) {
+            const long long seconds = record->seconds(now);
+            total += seconds;
+            if (!people.count(record->userId))
+                peopleOrder.push_back(record->userId);
+            Share &person = people[record->userId];
+            person.seconds += seconds;
+            person.entries += 1;
+            person.running = person.running || record->running();
+            if (!tasks.count(record->taskId))
+                taskOrder.push_back(record->taskId);
+            tasks[record->taskId].seconds += seconds;
+        }
+        const auto byTime = [](const std::map<long long, Share> &shares, std::vector<long long> &order) {
+            std::stable_sort(order.begin(), order.end(),
+                             [&](long long a, long long b) { return shares.at(a).seconds > shares.at(b).seconds; });
+        };
+        byTime(people, peopleOrder);
+        byTime(tasks, taskOrder);
+
+        Json running = Json::array();
+        for (const auto &record : book->records) {
+            const Json *task = call.state.task(record.taskId);
+            if (record.running() && task && (*task)["port"] == port["id"] && (user == 0 || record.userId == user))
+                running.push_back(entryView(call.state, record));
+        }
+        Json users = Json::array();
+        for (const long long id : peopleOrder) {
+            const Share &share = people.at(id);
+            users.push_back({{"user", call.state.person(id)},
+                             {"seconds", share.seconds},
+                             {"entries", share.entries},
+                             {"running", share.running}});
+        }
+        Json perTask = Json::array();
+        for (const long long id : taskOrder) {
+            const Json *task = call.state.task(id);
+            perTask.push_back({{"task",
+                                {{"id", id},
+                                 {"key", task ? (*task)["key"] : Json("")},
+                                 {"title", task ? (*task)["title"] : Json("")},
+                                 {"group", task ? (*task)["group"] : Json("todo")}}},
+                               {"seconds", tasks.at(id).seconds}});
+        }
+        call.json(200, {{"total", total}, {"running", running}, {"users", users}, {"tasks", perTask}});
     });
 }
 

@@ -74,6 +74,7 @@ struct Exchange {
     Json headers = Json::array(); // in wire order
     bool dropped = false;
     bool answered = false; // by a route or a fault, as opposed to httplib's own 404
+    std::optional<std::string> faultBody; // the body a fault read off the connection, which httplib never sees
 };
 thread_local Exchange *tl_exchange = nullptr;
 
@@ -121,13 +122,14 @@ public:
     }
 
     // Throws nothing: on a broken socket it reports the failure as httplib expects.
-    bool discard(size_t n)
+    bool take(size_t n, std::string &out)
     {
         char buffer[4096];
         while (n > 0) {
             const ssize_t r = read(buffer, std::min(n, sizeof buffer));
             if (r <= 0)
                 return false;
+            out.append(buffer, size_t(r));
             n -= size_t(r);
         }
         return true;
@@ -273,6 +275,66 @@ void parseHead(const std::string &head, Exchange &exchange)
     }
 }
 
+// The value of a header parameter (`name="x"` or `name=x`), "" when absent.
+std::string headerParam(const std::string &header, const std::string &name)
+{
+    size_t at = 0;
+    while ((at = header.find(name + "=", at)) != std::string::npos) {
+        if (at > 0 && header[at - 1] != ';' && header[at - 1] != ' ') {
+            at += name.size();
+            continue;
+        }
+        at += name.size() + 1;
+        if (at < header.size() && header[at] == '"')
+            return header.substr(at + 1, header.find('"', at + 1) - at - 1);
+        return header.substr(at, header.find(';', at) - at);
+    }
+    return "";
+}
+
+// The parts of a multipart body as the log shows them: text fields, and files without their content.
+void logMultipart(const std::string &contentType, const std::string &body, Json &fields, Json &files)
+{
+    const std::string boundary = headerParam(contentType, "boundary");
+    if (boundary.empty())
+        return;
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        at += delimiter.size();
+        if (body.compare(at, 2, "--") == 0)
+            break;
+        const size_t headStart = at + 2; // past CR LF
+        const size_t headEnd = body.find("\r\n\r\n", headStart);
+        if (headEnd == std::string::npos)
+            break;
+        const size_t next = body.find("\r\n" + delimiter, headEnd + 4);
+        if (next == std::string::npos)
+            break;
+        std::string disposition, type;
+        for (size_t line = headStart; line < headEnd;) {
+            const size_t end = std::min(body.find("\r\n", line), headEnd);
+            const std::string header = body.substr(line, end - line);
+            const auto colon = header.find(':');
+            std::string name = header.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            const std::string value = colon == std::string::npos ? "" : header.substr(header.find_first_not_of(' ', colon + 1));
+            if (name == "content-disposition")
+                disposition = value;
+            else if (name == "content-type")
+                type = value;
+            line = end + 2;
+        }
+        const std::string name = headerParam(disposition, "name"), filename = headerParam(disposition, "filename");
+        const size_t size = next - (headEnd + 4);
+        if (filename.empty() && type.empty())
+            fields.push_back({name, body.substr(headEnd + 4, size)});
+        else
+            files.push_back({{"name", name}, {"filename", filename}, {"content_type", type}, {"size", size}});
+        at = next + 2;
+    }
+}
+
 std::string pathOf(const std::string &target)
 {
     return target.substr(0, target.find('?'));
@@ -367,6 +429,10 @@ struct StandinServer::Impl {
         for (auto it = faults.begin(); it != faults.end(); ++it) {
             if ((!it->method.empty() && it->method != method) || (!it->path.empty() && it->path != path))
                 continue;
+            if (it->after > 0) {
+                --it->after;
+                return std::nullopt;
+            }
             Fault fault = *it;
             if (it->times > 0 && --it->times == 0)
                 faults.erase(it);
@@ -383,6 +449,17 @@ struct StandinServer::Impl {
         if (fault->headDelay.count() > 0)
             pause(fault->headDelay);
         RecordingStream *stream = tl_exchange ? tl_exchange->stream : nullptr;
+        // The route never reads the request body: take it off the connection for the log,
+        // so that the next request starts clean.
+        if (stream && (fault->drop || fault->status != 0)) {
+            std::string body;
+            const auto length = req.get_header_value<uint64_t>("Content-Length");
+            if (length > 0 && !stream->take(length, body))
+                stream->closeAfter();
+            if (req.get_header_value("Transfer-Encoding") == "chunked")
+                stream->closeAfter();
+            tl_exchange->faultBody = std::move(body);
+        }
         if (fault->drop) {
             if (stream)
                 stream->drop();
@@ -394,14 +471,6 @@ struct StandinServer::Impl {
             stream->delayBody(fault->bodyDelay);
         if (fault->status == 0)
             return httplib::Server::HandlerResponse::Unhandled;
-        // The route never reads the request body: take it off the connection so the next request starts clean.
-        if (stream) {
-            const auto length = req.get_header_value<uint64_t>("Content-Length");
-            if (length > 0 && !stream->discard(length))
-                stream->closeAfter();
-            if (req.get_header_value("Transfer-Encoding") == "chunked")
-                stream->closeAfter();
-        }
         res.status = fault->status;
         if (tl_exchange)
             tl_exchange->answered = true;
@@ -422,7 +491,16 @@ struct StandinServer::Impl {
         entry["target"] = target;
         entry["query"] = queryPairs(target);
         entry["headers"] = tl_exchange ? tl_exchange->headers : Json::array();
-        if (req.is_multipart_form_data()) {
+        if (tl_exchange && tl_exchange->faultBody) {
+            if (req.is_multipart_form_data()) {
+                Json fields = Json::array(), files = Json::array();
+                logMultipart(req.get_header_value("Content-Type"), *tl_exchange->faultBody, fields, files);
+                entry["fields"] = fields;
+                entry["files"] = files;
+            } else {
+                entry["body"] = *tl_exchange->faultBody;
+            }
+        } else if (req.is_multipart_form_data()) {
             Json fields = Json::array(), files = Json::array();
             for (const auto &[name, part] : req.files) {
                 if (part.filename.empty() && part.content_type.empty())

@@ -16,7 +16,9 @@
 //
 // Faults (addFault): match by method and path (without query); they answer
 // with a status and body in place of the route, delay the head or the body,
-// or drop the connection without an answer, for `times` requests.
+// or drop the connection without an answer, for `times` requests, once `after`
+// matching requests have gone through to the route. A request a fault answers
+// or drops is logged with its body all the same.
 //
 // Live events, GET "/events/" (signed in; answers "text/event-stream"):
 //     pushEvent(json)      sends "data: <json>" and an empty line to every open stream
@@ -62,6 +64,7 @@ struct Fault {
     std::chrono::milliseconds bodyDelay{0}; // wait after the head, before the body
     bool drop = false;  // close the connection without an answer
     int times = 1;      // how many requests it applies to; 0 or less: all of them
+    int after = 0;      // matching requests the route answers before the fault applies
 };
 
 enum class Access { open, signedIn };

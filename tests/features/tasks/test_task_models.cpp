@@ -1,8 +1,10 @@
 // The task records read from JSON, their enumerations and small rules, and the two date rules.
 #include "features/tasks/data/port_ref.h"
+#include "features/tasks/data/task_draft.h"
 #include "features/tasks/data/task_dates.h"
 #include "features/tasks/data/task_item.h"
 #include "features/tasks/data/timer_entry.h"
+#include "features/tasks/data/timer_summary.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -25,6 +27,8 @@ QDateTime utc(const char *text)
 const QDateTime fetched = QDateTime(QDate(2025, 3, 4), QTime(10, 0, 0));
 
 } // namespace
+
+Q_DECLARE_METATYPE(TaskDraft)
 
 class TestTaskModels : public QObject {
     Q_OBJECT
@@ -438,6 +442,118 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(QDateTime, expected);
         QCOMPARE(velmora::periodStart(period, now), expected);
+    }
+
+    void draftBody_data()
+    {
+        QTest::addColumn<TaskDraft>("draft");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("board task without assignees")
+            << TaskDraft{.port = 101, .title = "Pier lights", .desc = "", .type = TaskType::bug,
+                         .priority = TaskPriority::high, .level = TaskLevel::easy}
+            << "{'title':'Pier lights','desc':'','type':'bug','priority':'high','level':'easy','status':'task',"
+               "'assignee_ids':[]}";
+        QTest::newRow("backlog with assignees")
+            << TaskDraft{.title = "Docs", .desc = "Draft <b>1</b>", .assigneeIds = {3, 1}, .backlog = true}
+            << "{'title':'Docs','desc':'Draft <b>1</b>','type':'task','priority':'medium','level':'normal',"
+               "'status':'backlog','assignee_ids':[3,1]}";
+    }
+
+    void draftBody()
+    {
+        QFETCH(TaskDraft, draft);
+        QFETCH(QString, body);
+        QCOMPARE(QString::fromStdString(draft.body().dump()), body.replace(u'\'', u'"'));
+    }
+
+    void timerSummary()
+    {
+        const TimerSummary summary = TimerSummary::fromJson(
+            js("{'total': 9000, 'running': [{'id': 5, 'task': 201, 'is_running': true}],"
+               " 'users': [{'user': {'id': 3, 'username': 'aiko.s', 'full_name': 'Aiko Sato'}, 'seconds': 5000,"
+               "            'entries': 2, 'running': true}, {'seconds': 4000}],"
+               " 'tasks': [{'task': {'id': 201, 'key': 'QXR', 'title': 'Pay', 'group': 'review'}, 'seconds': 7000},"
+               "           {'task': {'id': 202, 'group': 'someday'}, 'seconds': 1500}, {'seconds': 500},"
+               "           {'task': null, 'seconds': 1}]}"),
+            fetched);
+        QCOMPARE(summary.total, 9000);
+        QCOMPARE(summary.fetchedAt, fetched);
+        QCOMPARE(summary.running.size(), 1);
+        QCOMPARE(summary.running[0].taskId, 201);
+        QVERIFY(summary.running[0].running);
+        QCOMPARE(summary.running[0].startedAt, fetched); // no start: the time of reading
+        QCOMPARE(summary.users,
+                 (QList<UserTotal>{{Person{3, "aiko.s", "Aiko Sato", std::nullopt}, 5000, 2, true}, {Person{}, 4000, 0, false}}));
+        QCOMPARE(summary.tasks, (QList<TaskTotal>{{201, "QXR", "Pay", TaskGroup::review, 7000},
+                                                  {202, "", "", TaskGroup::todo, 1500}, // an unknown group is todo
+                                                  {0, "", "", TaskGroup::todo, 500},  // no task at all
+                                                  {0, "", "", TaskGroup::todo, 1}}));
+        QCOMPARE(TimerSummary::fromJson(js("{}"), fetched), (TimerSummary{.fetchedAt = fetched}));
+    }
+
+    void timerSummaryOfTheWrongShape_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("users not a list") << "{'users': {'seconds': 1}}";
+        QTest::newRow("a task total that is a number") << "{'tasks': [5]}";
+        QTest::newRow("task not an object") << "{'tasks': [{'task': 201}]}";
+        QTest::newRow("running flag as text") << "{'users': [{'running': 'yes'}]}";
+        QTest::newRow("seconds as text") << "{'total': '90'}";
+        QTest::newRow("running entry of the wrong kind") << "{'running': [{'user': 3}]}";
+    }
+
+    void timerSummaryOfTheWrongShape()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, TimerSummary::fromJson(js(json.toUtf8().constData()), fetched));
+    }
+
+    void liveValues()
+    {
+        TaskItem task;
+        task.spent = 4000;
+        task.fetchedAt = fetched;
+        QCOMPARE(task.liveSession(fetched), 0); // no timer, whatever is stored
+        task.timerStartedAt = fetched.addMSecs(-90'900);
+        QCOMPARE(task.liveSession(fetched), 90); // the session alone, truncated
+        task.timerStartedAt = fetched.addSecs(30);
+        QCOMPARE(task.liveSession(fetched), 0); // the service's clock is ahead
+        task.timerStartedAt = fetched.addSecs(-3'000'000'000LL);
+        QCOMPARE(task.liveSession(fetched), 3'000'000'000LL);
+
+        TimerEntry entry;
+        entry.seconds = 500;
+        entry.startedAt = fetched.addSecs(-10);
+        QCOMPARE(entry.liveSeconds(fetched), 500); // stopped: what is stored
+        entry.running = true;
+        QCOMPARE(entry.liveSeconds(fetched), 10); // running: since the start, the stored ones not added
+        entry.startedAt = fetched.addSecs(5);
+        QCOMPARE(entry.liveSeconds(fetched), 0);
+
+        const TaskItem withOne = task.withImages({{4, "/i/4.png"}});
+        QCOMPARE(withOne.images, (QList<TaskImage>{{4, "/i/4.png"}}));
+        QCOMPARE(withOne.withImages(task.images), task);
+    }
+
+    void portMemberAndClosed()
+    {
+        const PortRef port = PortRef::fromJson(
+            js("{'id': 101, 'status': 'track', 'role': 'owner', 'is_admin': false, 'deadline': '2025-05-01',"
+               " 'team': [{'user': {'id': 1, 'username': 'dilnoza'}, 'title': 'Owner', 'role': 'owner'},"
+               "          {'user': {'id': 4, 'username': 'lena_w'}, 'title': 'QA', 'role': 'accepted'},"
+               "          {'user': {'id': 4, 'username': 'lena_again'}, 'role': 'accepted'}]}"));
+        QCOMPARE(port.member(4)->title, "QA"); // the first entry of that user
+        QCOMPARE(port.member(1)->role, "owner");
+        QCOMPARE(port.member(9), std::nullopt);
+        QCOMPARE(port.member(0), std::nullopt);
+
+        const PortRef closed = port.asClosed();
+        QVERIFY(closed.isClosed());
+        QVERIFY(!port.isClosed());
+        PortRef expected = port;
+        expected.status = "done";
+        QCOMPARE(closed, expected);
+        QCOMPARE(closed.asClosed(), closed);
     }
 
     void periodStartIsLocalMidnightForUtcInput()

@@ -1,10 +1,13 @@
 // The tasks client against the stand-in service: what each endpoint sends, how
 // answers are read, and that the service's state follows the writes.
 #include "features/tasks/data/tasks_api.h"
+#include "standin/routes_images.h"
 #include "standin/standin_server.h"
 #include "support/api_support.h"
 #include "support/coro.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -30,6 +33,12 @@ std::string taskPage(int count, int firstId, bool next)
     for (int i = 0; i < count; ++i)
         results.push_back({{"id", firstId + i}, {"group", "done"}, {"is_running", true}});
     return Json{{"count", 99999}, {"next", next ? Json("http://x/?page=2") : Json()}, {"results", results}}.dump();
+}
+
+bool hasFieldError(const ApiException &e, const QString &field)
+{
+    const auto &errors = e.fieldErrors();
+    return std::any_of(errors.begin(), errors.end(), [&](const auto &error) { return error.first == field; });
 }
 
 // Local midnight of 3 March 2025; the test runs five hours ahead of UTC.
@@ -132,6 +141,32 @@ private slots:
         row("sortByPriority",
             [](TasksApi &a) { return QString::number(test::await(a.sortByPriority(101, TaskGroup::todo)).size()); },
             "POST", "/ports/tasks/sort-by-priority/", {}, "{\"port\":101,\"group\":\"todo\"}", "3");
+        row("create: port first, then the draft's seven keys",
+            [](TasksApi &a) {
+                return test::await(a.create({.port = 101, .title = "Tide table", .type = TaskType::story,
+                                             .level = TaskLevel::hard, .assigneeIds = {3}, .backlog = true}))
+                    .title;
+            },
+            "POST", "/ports/tasks/", {},
+            "{\"port\":101,\"title\":\"Tide table\",\"desc\":\"\",\"type\":\"story\",\"priority\":\"medium\","
+            "\"level\":\"hard\",\"status\":\"backlog\",\"assignee_ids\":[3]}",
+            "Tide table");
+        row("create on the board without assignees",
+            [](TasksApi &a) { return QString(test::await(a.create({.port = 101, .title = "Buoys"})).backlog ? "b" : "t"); },
+            "POST", "/ports/tasks/", {},
+            "{\"port\":101,\"title\":\"Buoys\",\"desc\":\"\",\"type\":\"task\",\"priority\":\"medium\","
+            "\"level\":\"normal\",\"status\":\"task\",\"assignee_ids\":[]}",
+            "t");
+        row("del", [](TasksApi &a) { test::await(a.del(203)); return QString("gone"); },
+            "DELETE", "/ports/tasks/203/", {}, "", "gone");
+        row("taskTimers", [=](TasksApi &a) { return count(test::await(a.taskTimers(201))); },
+            "GET", "/ports/tasks/201/timers/", {}, "", "*");
+        row("timerSummary of everybody, all time",
+            [](TasksApi &a) { return QString(test::await(a.timerSummary(101)).total > 0 ? "some" : "none"); },
+            "GET", "/ports/timers/summary/", {"port=101"}, "", "some");
+        row("timerSummary since a local start, for a user",
+            [](TasksApi &a) { return QString::number(test::await(a.timerSummary(102, march3, 5)).total); },
+            "GET", "/ports/timers/summary/", {"port=102", "since=2025-03-02T19:00:00.000Z", "user=5"}, "", "*");
     }
 
     void endpoints()
@@ -351,6 +386,237 @@ private slots:
         QCOMPARE(todo.front().order, 100);
         QVERIFY(std::is_sorted(todo.begin(), todo.end(),
                                [](const TaskItem &a, const TaskItem &b) { return a.priority < b.priority; }));
+    }
+
+    void taskTimersReadABareList()
+    {
+        const QList<TimerEntry> entries = test::await(api().taskTimers(201));
+        QVERIFY(!entries.isEmpty());
+        for (const TimerEntry &e : entries)
+            QCOMPARE(e.taskId, 201);
+        QVERIFY(std::is_sorted(entries.begin(), entries.end(),
+                               [](const TimerEntry &a, const TimerEntry &b) { return a.startedAt > b.startedAt; }));
+
+        server().addFault({.method = "GET", .path = "/ports/tasks/201/timers/", .status = 200,
+                           .body = R"([{"id": 1, "task": 201, "seconds": 60}, {"id": 2, "task": 201}])"});
+        const QList<TimerEntry> served = test::await(api().taskTimers(201));
+        QCOMPARE(served.size(), 2);
+        QCOMPARE(served[0].id, 1); // the answer's order
+        QCOMPARE(served[0].seconds, 60);
+
+        // A page, an element that is no object, a wrong field: the reader's type error.
+        for (const char *body : {R"({"count": 0, "results": []})", R"([{"id": 1}, 7])", R"([{"seconds": "60"}])"}) {
+            server().addFault({.method = "GET", .path = "/ports/tasks/201/timers/", .status = 200, .body = body});
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().taskTimers(201)));
+        }
+        server().addFault({.method = "GET", .path = "/ports/timers/summary/", .status = 200, .body = "[]"});
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().timerSummary(101)));
+    }
+
+    void timerSummaryAddsUp()
+    {
+        const auto sums = [](const TimerSummary &s) {
+            qint64 users = 0, tasks = 0;
+            for (const UserTotal &u : s.users)
+                users += u.seconds;
+            for (const TaskTotal &t : s.tasks)
+                tasks += t.seconds;
+            return std::pair{users, tasks};
+        };
+        const QDateTime before = QDateTime::currentDateTime();
+        const TimerSummary all = test::await(api().timerSummary(101));
+        QVERIFY(all.fetchedAt >= before);
+        QCOMPARE(sums(all), std::pair(all.total, all.total));
+        QVERIFY(all.users.size() > 1);
+        QVERIFY(std::is_sorted(all.users.begin(), all.users.end(),
+                               [](const UserTotal &a, const UserTotal &b) { return a.seconds > b.seconds; }));
+        QVERIFY(std::is_sorted(all.tasks.begin(), all.tasks.end(),
+                               [](const TaskTotal &a, const TaskTotal &b) { return a.seconds > b.seconds; }));
+        // The demo has a teammate's timer running on this port; their line says so.
+        QVERIFY(!all.running.isEmpty());
+        for (const TimerEntry &e : all.running) {
+            QVERIFY(e.running);
+            const auto line = std::find_if(all.users.begin(), all.users.end(),
+                                           [&](const UserTotal &u) { return u.user.id == e.user.id; });
+            QVERIFY(line != all.users.end() && line->running);
+        }
+        // The tasks carry their group, and the log holds the entries the summary counts.
+        const TaskItem first = test::await(api().task(all.tasks.front().id));
+        QCOMPARE(all.tasks.front().group, first.group);
+        QCOMPARE(all.tasks.front().key, first.key);
+        qint64 entries = 0;
+        for (const UserTotal &u : all.users)
+            entries += u.entries;
+        QCOMPARE(entries, test::await(api().timerEntries(101)).entries.size());
+
+        // A shorter period holds less; one member's summary only their lines.
+        const TimerSummary recent = test::await(api().timerSummary(101, QDateTime::currentDateTime().addDays(-2)));
+        QVERIFY(recent.total < all.total);
+        const TimerSummary one = test::await(api().timerSummary(101, std::nullopt, 4));
+        QCOMPARE(one.users.size(), 1);
+        QCOMPARE(one.users[0].user.id, 4);
+
+        // Someone who does not manage the port gets only their own lines, whoever they ask for.
+        signInAs(3);
+        const TimerSummary own = test::await(api().timerSummary(101, std::nullopt, 4));
+        QCOMPARE(own.users.size(), 1);
+        QCOMPARE(own.users[0].user.id, 3);
+        for (const TimerEntry &e : own.running)
+            QCOMPARE(e.user.id, 3);
+
+        // A port outside the user's teams is not found.
+        try {
+            test::await(api().timerSummary(999));
+            QFAIL("a stranger's port was summed up");
+        } catch (const ApiException &e) {
+            QCOMPARE(e.statusCode(), 404);
+        }
+    }
+
+    void createAndDeleteReachTheService()
+    {
+        const TaskItem created =
+            test::await(api().create({.port = 101, .title = "Moorings", .desc = "North quay", .priority = TaskPriority::low,
+                                      .assigneeIds = {1, 3}}));
+        QVERIFY(created.id > 0);
+        QCOMPARE(created.portId, 101);
+        QVERIFY(!created.key.isEmpty());
+        QCOMPARE(created.desc, "North quay");
+        QCOMPARE(created.priority, TaskPriority::low);
+        QCOMPARE(created.assignees.size(), 2);
+        QVERIFY(!created.backlog);
+        const TaskItem stored = test::await(api().task(created.id));
+        QCOMPARE(stored.title, "Moorings");
+        QCOMPARE(stored.assignees, created.assignees);
+
+        test::await(api().del(created.id));
+        const auto gone = test::failureOf(api().task(created.id));
+        QVERIFY(gone);
+        QCOMPARE(gone->statusCode(), 404);
+
+        // A stranger to the port cannot add to it; the field error names the port.
+        const auto refused = test::failureOf(api().create({.port = 999, .title = "X"}));
+        QVERIFY(refused);
+        QCOMPARE(refused->statusCode(), 400);
+        QVERIFY(hasFieldError(*refused, "port"));
+    }
+
+    void imagesAreStoredAndServedWithAuthorisation()
+    {
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const std::string &bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes.data(), qint64(bytes.size()));
+            return file.fileName();
+        };
+        const std::string png = standin::mediaImage("pier", 8);
+        const QString picture = write("pier.png", png);
+
+        const TaskImage image = test::await(api().addImage(201, picture));
+        QVERIFY(image.id > 0);
+        QCOMPARE(image.url, QStringLiteral("/ports/tasks/201/images/%1/").arg(image.id));
+        const Json upload = lastRequest();
+        QCOMPARE(str(upload["path"]), "/ports/tasks/201/images/");
+        QVERIFY(upload["fields"] == Json::array()); // no other form fields
+        QCOMPARE(upload["files"].size(), std::size_t(1));
+        QCOMPARE(str(upload["files"][0]["name"]), "image");
+        QCOMPARE(str(upload["files"][0]["filename"]), "pier.png");
+        QCOMPARE(upload["files"][0]["size"].get<std::size_t>(), png.size());
+
+        // The url is served to the team with a token, and to nobody without one.
+        QCOMPARE(test::await(m_client->bytes(image.url)).toStdString(), png);
+        const auto anonymous = test::failureOf(m_client->get(image.url, {}, false));
+        QVERIFY(anonymous);
+        QCOMPARE(anonymous->statusCode(), 401);
+        QCOMPARE(test::await(api().task(201)).images, (QList<TaskImage>{image}));
+
+        // Not an image, and the eleventh image, are refused under the field "image".
+        const auto notImage = test::failureOf(api().addImage(201, write("notes.png", "plain text")));
+        QVERIFY(notImage);
+        QCOMPARE(notImage->statusCode(), 400);
+        QVERIFY(hasFieldError(*notImage, "image"));
+        for (int i = 1; i < 10; ++i)
+            test::await(api().addImage(201, picture));
+        const auto eleventh = test::failureOf(api().addImage(201, picture));
+        QVERIFY(eleventh);
+        QCOMPARE(eleventh->statusCode(), 400);
+        QVERIFY(hasFieldError(*eleventh, "image"));
+        QCOMPARE(test::await(api().task(201)).images.size(), 10);
+
+        // Removing one frees its place and its url.
+        test::await(m_client->del(image.url));
+        QCOMPARE(test::await(api().task(201)).images.size(), 9);
+        const auto removed = test::failureOf(m_client->bytes(image.url));
+        QVERIFY(removed);
+        QCOMPARE(removed->statusCode(), 404);
+        const auto again = test::failureOf(m_client->del(image.url));
+        QVERIFY(again);
+        QCOMPARE(again->statusCode(), 404);
+        test::await(api().addImage(201, picture));
+    }
+
+    void addImageOfAMissingFileSendsNothing()
+    {
+        const auto failure = test::failureOf(api().addImage(201, QStringLiteral("/nonexistent/velmora/pier.png")));
+        QVERIFY(failure);
+        QCOMPARE(failure->code(), "file");
+        QCOMPARE(failure->statusCode(), 0);
+        QCOMPARE(server().requests().size(), std::size_t(0));
+    }
+
+    // The stand-in's scripted fault lets the first requests through and still logs what every one sent.
+    void faultAfterTheFirstRequests()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("quay.png"));
+        file.open(QIODevice::WriteOnly);
+        const std::string png = standin::mediaImage("quay", 4);
+        file.write(png.data(), qint64(png.size()));
+        file.close();
+
+        server().addFault({.method = "POST", .path = "/ports/tasks/201/images/", .status = 500,
+                           .body = R"({"detail": "Storage is down"})", .after = 1});
+        QVERIFY(test::failureOf(api().addImage(201, file.fileName())) == std::nullopt);
+        const auto second = test::failureOf(api().addImage(201, file.fileName()));
+        QVERIFY(second);
+        QCOMPARE(second->statusCode(), 500);
+        QCOMPARE(second->message(), "Storage is down");
+        QVERIFY(test::failureOf(api().addImage(201, file.fileName())) == std::nullopt); // `times` is 1
+        QCOMPARE(test::await(api().task(201)).images.size(), 2);
+
+        const auto log = server().requests();
+        QCOMPARE(log.size(), std::size_t(4));
+        for (std::size_t i = 0; i < 3; ++i) {
+            QCOMPARE(log[i]["files"].size(), std::size_t(1));
+            QCOMPARE(str(log[i]["files"][0]["name"]), "image");
+            QCOMPARE(str(log[i]["files"][0]["filename"]), "quay.png");
+            QCOMPARE(log[i]["files"][0]["size"].get<std::size_t>(), png.size());
+            QVERIFY(log[i]["fields"] == Json::array());
+        }
+        QCOMPARE(log[1]["status"].get<int>(), 500);
+
+        // Any route, any body; a dropped request is logged with its body too.
+        const TaskGroup before = test::await(api().task(203)).group;
+        server().clearRequests();
+        server().addFault({.method = "POST", .path = "/ports/tasks/", .status = 400, .body = R"({"title": ["No."]})",
+                           .times = 1, .after = 2});
+        // Qt sends a request once more when a kept-alive connection closes without an answer.
+        server().addFault({.method = "PATCH", .path = "/ports/tasks/203/", .drop = true, .times = 0});
+        for (const char *title : {"One", "Two", "Three"})
+            test::failureOf(api().create({.port = 101, .title = title}));
+        QVERIFY(test::failureOf(api().move(203, TaskGroup::review)));
+        server().clearFaults();
+        const auto writes = server().requests();
+        QVERIFY(writes.size() >= 4);
+        QCOMPARE(writes[1]["status"].get<int>(), 201);
+        QCOMPARE(writes[2]["status"].get<int>(), 400);
+        QVERIFY(str(writes[2]["body"]).contains("\"title\":\"Three\""));
+        for (std::size_t i = 3; i < writes.size(); ++i) {
+            QVERIFY(writes[i]["dropped"].get<bool>());
+            QCOMPARE(str(writes[i]["body"]), "{\"group\":\"review\"}");
+        }
+        QCOMPARE(test::await(api().task(203)).group, before); // the route never ran
     }
 
     void teamPortsCarryTheUsersRole()

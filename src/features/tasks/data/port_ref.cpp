@@ -39,4 +39,19 @@ bool PortRef::isClosed() const
     return status == QLatin1String("done");
 }
 
+std::optional<TeamMember> PortRef::member(qint64 userId) const
+{
+    for (const TeamMember &entry : team)
+        if (entry.user.id == userId)
+            return entry;
+    return std::nullopt;
+}
+
+PortRef PortRef::asClosed() const
+{
+    PortRef closed = *this;
+    closed.status = QStringLiteral("done");
+    return closed;
+}
+
 } // namespace velmora

@@ -40,6 +40,10 @@ struct PortRef {
     bool canManage() const;
     // Closed ports are read-only.
     bool isClosed() const;
+    // The first entry of the team that is that user, if any.
+    std::optional<TeamMember> member(qint64 userId) const;
+    // The same port as every view must treat it once it is closed.
+    PortRef asClosed() const;
 
     bool operator==(const PortRef &) const = default;
 };

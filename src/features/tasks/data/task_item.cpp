@@ -1,5 +1,7 @@
 #include "features/tasks/data/task_item.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 TaskImage TaskImage::fromJson(const Json &object)
@@ -67,6 +69,18 @@ TaskItem TaskItem::paused(const QDateTime &now) const
     task.timerStartedAt.reset();
     task.fetchedAt = now;
     return task;
+}
+
+qint64 TaskItem::liveSession(const QDateTime &now) const
+{
+    if (!timerStartedAt)
+        return 0;
+    return std::max<qint64>(0, timerStartedAt->msecsTo(now) / 1000);
+}
+
+TaskItem TaskItem::withImages(const QList<TaskImage> &replaced) const
+{
+    return copy({.images = replaced});
 }
 
 TaskItem TaskItem::copy(const TaskChange &change) const

@@ -63,6 +63,10 @@ struct TaskItem {
     qint64 liveSpent(const QDateTime &now) const;
     // The task once the service has stopped its timer at `now`.
     TaskItem paused(const QDateTime &now) const;
+    // Whole seconds of the running session alone (stored time not added); 0
+    // without a timer, and 0 while the service's clock is ahead of ours.
+    qint64 liveSession(const QDateTime &now) const;
+    TaskItem withImages(const QList<TaskImage> &images) const;
 
     TaskItem copy(const TaskChange &change) const;
     // The task moved from the backlog to the board.

@@ -159,6 +159,54 @@ QCoro::Task<TaskOrders> TasksApi::sortByPriority(qint64 portId, TaskGroup group)
     co_return ordersFromJson(answer);
 }
 
+QCoro::Task<TaskItem> TasksApi::create(TaskDraft draft)
+{
+    Json body{{"port", draft.port}};
+    const Json fields = draft.body();
+    for (const auto &[key, value] : fields.items())
+        body[key] = value;
+    const QString path = QStringLiteral("/ports/tasks/");
+    const Json answer = co_await m_api->post(path, std::move(body));
+    co_return TaskItem::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<void> TasksApi::del(qint64 taskId)
+{
+    const QString path = taskPath(taskId);
+    co_await m_api->del(path);
+}
+
+QCoro::Task<TaskImage> TasksApi::addImage(qint64 taskId, QString localPath)
+{
+    const QString path = taskPath(taskId, "images/");
+    FormFields files;
+    files.emplace_back(QStringLiteral("image"), std::move(localPath));
+    const Json answer = co_await m_api->upload(path, std::move(files));
+    co_return TaskImage::fromJson(JsonRead::asObject(answer));
+}
+
+QCoro::Task<QList<TimerEntry>> TasksApi::taskTimers(qint64 taskId)
+{
+    const QString path = taskPath(taskId, "timers/");
+    const Json answer = co_await m_api->get(path);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<TimerEntry> entries;
+    for (const Json &element : JsonRead::asList(answer))
+        entries.append(TimerEntry::fromJson(JsonRead::asObject(element), now));
+    co_return entries;
+}
+
+QCoro::Task<TimerSummary> TasksApi::timerSummary(qint64 portId, std::optional<QDateTime> since,
+                                                 std::optional<qint64> user)
+{
+    Query query{{QStringLiteral("port"), portId},
+                {QStringLiteral("since"), since ? Json(utcText(*since).toStdString()) : Json()},
+                {QStringLiteral("user"), orNull(user)}};
+    const QString path = QStringLiteral("/ports/timers/summary/");
+    const Json answer = co_await m_api->get(path, std::move(query));
+    co_return TimerSummary::fromJson(JsonRead::asObject(answer));
+}
+
 TaskOrders TasksApi::ordersFromJson(const Json &answer)
 {
     TaskOrders orders;

@@ -2,10 +2,12 @@
 
 #include "core/network/api_client.h"
 #include "features/tasks/data/port_ref.h"
+#include "features/tasks/data/task_draft.h"
 #include "features/tasks/data/task_enums.h"
 #include "features/tasks/data/task_item.h"
 #include "features/tasks/data/task_orders.h"
 #include "features/tasks/data/timer_entry.h"
+#include "features/tasks/data/timer_summary.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -56,6 +58,18 @@ public:
     QCoro::Task<TaskItem> setBacklog(qint64 taskId);
     // The service stores the new orders of the group and answers them.
     QCoro::Task<TaskOrders> sortByPriority(qint64 portId, TaskGroup group);
+
+    // "port" first, then the draft's body.
+    QCoro::Task<TaskItem> create(TaskDraft draft);
+    QCoro::Task<void> del(qint64 taskId);
+    // One file part "image" read from the local path; a file that cannot be read
+    // fails with the code "file" before anything is sent.
+    QCoro::Task<TaskImage> addImage(qint64 taskId, QString localPath);
+    // Every time entry of one task, in the service's order.
+    QCoro::Task<QList<TimerEntry>> taskTimers(qint64 taskId);
+    // A port's totals since `since` (sent in UTC; none: all time), for one user or everybody.
+    QCoro::Task<TimerSummary> timerSummary(qint64 portId, std::optional<QDateTime> since = std::nullopt,
+                                           std::optional<qint64> user = std::nullopt);
 
     // The id → order pairs of a sort answer, which must be a list; malformed elements are skipped.
     static TaskOrders ordersFromJson(const Json &answer);

@@ -1,5 +1,7 @@
 #include "features/tasks/data/timer_entry.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 TimerEntry TimerEntry::fromJson(const Json &object, const QDateTime &now)
@@ -16,6 +18,13 @@ TimerEntry TimerEntry::fromJson(const Json &object, const QDateTime &now)
     entry.taskTitle = JsonRead::string(object, "task_title");
     entry.portName = JsonRead::string(object, "port_name");
     return entry;
+}
+
+qint64 TimerEntry::liveSeconds(const QDateTime &now) const
+{
+    if (!running)
+        return seconds;
+    return std::max<qint64>(0, startedAt.msecsTo(now) / 1000);
 }
 
 } // namespace velmora

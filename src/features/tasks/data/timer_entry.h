@@ -27,6 +27,10 @@ struct TimerEntry {
     // An entry without a start is taken to start at `now`, the time of reading.
     static TimerEntry fromJson(const Json &object, const QDateTime &now = QDateTime::currentDateTime());
 
+    // Stopped: the stored seconds. Running: the whole seconds since the start
+    // (the stored ones not added), 0 while the service's clock is ahead of ours.
+    qint64 liveSeconds(const QDateTime &now) const;
+
     bool operator==(const TimerEntry &) const = default;
 };
 
