@@ -68,6 +68,8 @@ AppServices::AppServices(PrefsKeyValueStore &store, Platform platform) : m_store
     m_webOrigin = m_platform.webOrigin.isEmpty() ? QUrl(QStringLiteral(VELMORA_WEB_ORIGIN)) : m_platform.webOrigin;
     m_clipboard = m_platform.clipboard ? m_platform.clipboard : std::make_shared<NoClipboard>();
     m_filePicker = std::make_unique<FilePicker>(m_platform.filePicker);
+    if (!m_platform.clock)
+        m_platform.clock = [] { return QDateTime::currentDateTime(); };
 }
 
 AppServices::~AppServices()

@@ -47,6 +47,7 @@ public:
         std::function<bool()> inFront;
         // Calls the listener whenever the program comes to the front.
         std::function<Subscription(std::function<void()>)> listenFront;
+        velmora::ReadClock clock;          // the system's local time when none
     };
 
     static std::unique_ptr<AppServices> create(PrefsKeyValueStore &store, Platform platform);
@@ -73,6 +74,8 @@ public:
     Subscription listenFront(std::function<void()> listener) const { return m_platform.listenFront(std::move(listener)); }
     // The platform's one-shot timer (the event loop's unless handed in); views that poll take it too.
     const velmora::StartTimer &startTimer() const { return m_platform.startTimer; }
+    // The platform's clock, local time; views that show running time read it.
+    QDateTime now() const { return m_platform.clock(); }
     // Set once by the start-up; the container only holds it.
     DesktopIntegration *desktop = nullptr;
 

@@ -52,8 +52,10 @@ struct AppFixture {
         platform.urlOpener = urlOpener;
         platform.filePicker = filePicker;
         platform.clipboard = clipboard;
-        if (!realTimers)
+        if (!realTimers) {
             platform.startTimer = clock.starter();
+            platform.clock = clock.reader();
+        }
         services = AppServices::create(*store, std::move(platform));
         await(services->auth().restore());
     }

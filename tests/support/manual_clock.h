@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::test {
@@ -19,6 +20,14 @@ public:
             m_entries.push_back(entry);
             return Subscription([entry] { entry->gone = true; });
         };
+    }
+
+    // The local time, moving with the timers: the moment of this call (or `start`) plus how far
+    // the clock has been advanced since.
+    ReadClock reader(std::optional<QDateTime> start = std::nullopt)
+    {
+        const QDateTime from = start.value_or(QDateTime::currentDateTime());
+        return [this, from, at = m_now] { return from.addMSecs((m_now - at).count()); };
     }
 
     // Fires, in order of their time, every timer that falls due within the step.
