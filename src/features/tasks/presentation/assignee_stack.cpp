@@ -38,7 +38,9 @@ protected:
     }
 };
 
-// "+" and the number not shown, vertically centred from the start edge.
+// "+" and the number not shown, vertically centred. Its box begins where the spacing of the avatars
+// would put a next one, which lies under the last avatar, so the text keeps to the box's end and
+// stays clear of it.
 class More final : public QWidget {
 public:
     More(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
@@ -52,8 +54,10 @@ protected:
     {
         QPainter painter(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        paint::elidedLine(painter, rect(), m_text, AppTextStyles::caption.withWeight(600).font(),
-                          AppThemeContext::colors(this).textMuted, rtl ? Qt::AlignRight : Qt::AlignLeft);
+        // A count reads "+2" in either direction: isolated left to right.
+        const QString isolated = QChar(0x2066) + m_text + QChar(0x2069);
+        paint::elidedLine(painter, rect(), isolated, AppTextStyles::caption.withWeight(600).font(),
+                          AppThemeContext::colors(this).textMuted, rtl ? Qt::AlignLeft : Qt::AlignRight);
     }
 
 private:

@@ -30,6 +30,7 @@ public:
         setFixedSize(int(statusIconSize), int(statusIconSize));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    QSize sizeHint() const override { return {int(statusIconSize), int(statusIconSize)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -45,6 +46,13 @@ private:
     double m_stroke;
 };
 
+// Names and titles from the service take their direction from their own letters, so that
+// "<b>Lena</b>" or "Q&A 2" read the same under a right-to-left interface.
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 // A column of tiles with a gap after each, as wide as the sheet.
 QWidget *tileColumn(QList<SelectTile *> &tiles, const QList<PickTile> &options, std::function<void(int)> tap)
 {
@@ -53,14 +61,17 @@ QWidget *tileColumn(QList<SelectTile *> &tiles, const QList<PickTile> &options, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (int i = 0; i < options.size(); ++i) {
-        auto *tile = new SelectTile(options[i].label, [tap, i] { tap(i); });
-        tile->setSubtitle(options[i].subtitle);
+        auto *tile = new SelectTile(isolated(options[i].label), [tap, i] { tap(i); });
+        if (options[i].subtitle)
+            tile->setSubtitle(isolated(*options[i].subtitle));
+        tile->setOneLine(true);
         if (options[i].picture)
             tile->setTrailing(options[i].picture());
         column->addWidget(tile);
         column->addSpacing(tileGap);
         tiles.append(tile);
     }
+    column->addStretch();
     return body;
 }
 

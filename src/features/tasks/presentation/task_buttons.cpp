@@ -10,6 +10,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr double hoverRadius = 10;
 constexpr double sortPadding = 14;
 constexpr double sortMark = 16;
 constexpr double sortGap = 6;
+constexpr double sortDisabledOpacity = 0.5;
 
 QFont sortFont()
 {
@@ -70,16 +72,19 @@ Qt::Alignment startOf(const QWidget *w)
 // --- SortByPriorityButton ----------------------------------------------------------------
 
 SortByPriorityButton::SortByPriorityButton(Action action, bool showLabel, QWidget *parent)
-    : Pressable(parent), m_showLabel(showLabel), m_highlight(this, AppMotion::state)
+    : Pressable(parent), m_showLabel(showLabel), m_highlight(this, AppMotion::state),
+      m_opacity(this, AppMotion::state, 1)
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Pressable::setAction(std::move(action));
+    setAction(std::move(action));
+    m_opacity.jumpTo(m_opacity.target());
 }
 
 void SortByPriorityButton::setAction(Action action)
 {
     Pressable::setAction(std::move(action));
+    m_opacity.animateTo(hasAction() ? 1 : sortDisabledOpacity);
     pressStateChanged(pressState());
 }
 
@@ -122,6 +127,7 @@ SortByPriorityButton::Look SortByPriorityButton::look() const
     const AppColors &c = AppThemeContext::colors(this);
     const QRectF bounds = rect();
     Look l;
+    l.opacity = m_opacity.value();
     l.fill = paint::withAlpha(c.surfaceAlt, m_highlight.value());
     const double content = sortMark + (m_showLabel ? sortGap + paint::textWidth(sortFont(), m_label) : 0);
     const double start = std::max(0.0, (bounds.width() - content) / 2);
@@ -140,6 +146,7 @@ void SortByPriorityButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const Look l = look();
     const AppColors &c = AppThemeContext::colors(this);
+    painter.setOpacity(l.opacity);
     paint::box(painter, rect(), hoverRadius, l.fill);
     _PolylinePainter(priorityLines(TaskPriority::high), priorityColor(c, TaskPriority::high)).paint(painter, l.mark);
     if (l.label)
@@ -241,6 +248,16 @@ void PickerButton::setAction(Action action)
 {
     Pressable::setAction(std::move(action));
     m_opacity.animateTo(hasAction() ? 1 : pickerDisabledOpacity);
+    // The leading view is a widget of its own, which the button's painter does not reach.
+    if (m_leading) {
+        if (hasAction()) {
+            m_leading->setGraphicsEffect(nullptr);
+        } else {
+            auto *effect = new QGraphicsOpacityEffect;
+            effect->setOpacity(pickerDisabledOpacity);
+            m_leading->setGraphicsEffect(effect);
+        }
+    }
     pressStateChanged(pressState());
 }
 

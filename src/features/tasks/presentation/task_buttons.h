@@ -24,6 +24,7 @@ public:
     QString labelText() const { return m_showLabel ? m_label : QString(); }
 
     struct Look {
+        double opacity;
         QColor fill; // the hover background, transparent at rest
         QRectF mark;
         std::optional<QRectF> label;
@@ -44,6 +45,7 @@ private:
     bool m_showLabel;
     QString m_label;
     AnimatedValue m_highlight;
+    AnimatedValue m_opacity;
 };
 
 // Starts or pauses a task's timer. The text is its tooltip and name ("Pause" while running,

@@ -15,8 +15,13 @@
 #include "l10n/app_localizations.h"
 #include "task_stage.h"
 
+#include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace velmora;
@@ -47,11 +52,17 @@ Person person(qint64 id, const char *username, const char *fullName)
     return Person{id, username, fullName, std::nullopt};
 }
 
+// A tile's text as the user reads it, without the marks that isolate its direction.
+QString readable(QString text)
+{
+    return text.remove(QChar(0x2068)).remove(QChar(0x2069));
+}
+
 QStringList tileTitles(ModalOverlay *modal)
 {
     QStringList titles;
     for (SelectTile *tile : modal->findChildren<SelectTile *>())
-        titles << tile->title();
+        titles << readable(tile->title());
     return titles;
 }
 
@@ -66,6 +77,32 @@ int chosenCount(ModalOverlay *modal)
     for (SelectTile *tile : tilesOf(modal))
         n += tile->isChosen();
     return n;
+}
+
+// Rows of views under a caption, for the gallery; `perRow` views to a row.
+QWidget *row(const QString &caption, const QList<QWidget *> &views, int perRow = 8)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *name = new QLabel(caption);
+    name->setTextFormat(Qt::PlainText);
+    column->addWidget(name);
+    QHBoxLayout *line = nullptr;
+    for (int i = 0; i < views.size(); ++i) {
+        if (i % perRow == 0) {
+            if (line)
+                line->addStretch();
+            line = new QHBoxLayout;
+            line->setSpacing(14);
+            column->addLayout(line);
+        }
+        line->addWidget(views[i], 0, Qt::AlignVCenter);
+    }
+    if (line)
+        line->addStretch();
+    return box;
 }
 
 const QList<PickOption<int>> numbers{{1, "One"}, {3, "Three", "odd"}, {5, "Five"}};
@@ -475,7 +512,7 @@ private slots:
         QVERIFY(modal);
         QCOMPARE(modal->modalSize(), ModalSize::sm);
         QCOMPARE(tileTitles(modal), (QStringList{"One", "Three", "Five"}));
-        QCOMPARE(tilesOf(modal)[1]->subtitle(), QString("odd"));
+        QCOMPARE(readable(tilesOf(modal)[1]->subtitle().value_or("")), QString("odd"));
         QCOMPARE(chosenCount(modal), chosen < 0 ? 0 : 1);
         if (chosen >= 0)
             QVERIFY(tilesOf(modal)[chosen]->isChosen());
@@ -529,6 +566,97 @@ private slots:
         QTRY_VERIFY(answer->closed());
         QVERIFY(answer->value->has_value());
         QCOMPARE(TaskLabels::groupLabel(L10nContext::l10n(stage.page), **answer->value), offered.back());
+    }
+
+    // Every mark and control, then each sheet open over them, as PNG files under <build>/gallery.
+    void gallery_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light wide") << "light" << 1100 << "en";
+        QTest::newRow("dark wide") << "dark" << 1100 << "en";
+        QTest::newRow("light narrow right to left") << "light" << 420 << "ar";
+        QTest::newRow("dark narrow") << "dark" << 420 << "en";
+    }
+
+    void gallery()
+    {
+        QFETCH(QString, theme);
+        QFETCH(int, width);
+        QFETCH(QString, language);
+        TaskStage stage(width, 900);
+        stage.setTheme(theme == u"dark" ? ThemeMode::dark : ThemeMode::light);
+        stage.setLanguage(language);
+        const QList<Person> people{person(1, "dilnoza", "Dilnoza Karimova"), person(6, "jpark", ""),
+                                   person(3, "aiko.s", "Aiko Sato"), person(4, "lena_w", "Lena Weber"),
+                                   person(5, "omar", "<b>Omar</b> Haddad")};
+        const int perRow = width > 600 ? 8 : 2;
+        TaskItem stopped, running;
+        stopped.spent = 90'061;
+        running.timerStartedAt = stage.services().now().addSecs(-3725);
+
+        stage.add(row("Priority", {new PriorityMark(TaskPriority::high, 14), new PriorityMark(TaskPriority::medium, 16),
+                                   new PriorityMark(TaskPriority::low, 18), new PriorityMark(TaskPriority::high, 16, true),
+                                   new PriorityMark(TaskPriority::low, 16, true)}, 5));
+        stage.add(row("Level", {new LevelMark(TaskLevel::easy, 14), new LevelMark(TaskLevel::normal, 16),
+                                new LevelMark(TaskLevel::hard, 18), new LevelMark(TaskLevel::normal, 16, true)}, 4));
+        stage.add(row("Type", {new TypeMark(TaskType::story, 16), new TypeMark(TaskType::task, 16),
+                               new TypeMark(TaskType::bug, 18)}));
+        stage.add(row("Assignees", {new AssigneeStack(people.mid(0, 3), 22), new AssigneeStack(people, 22),
+                                    new AssigneeStack(people, 28)}, 3));
+        stage.add(row("Time", {new TimeSpent(TaskItem{}), new TimeSpent(stopped), new TimeSpent(running)}));
+        auto *hovered = new TaskPlayButton("Start", [] {}, false);
+        stage.add(row("Play", {new TaskPlayButton("Pause", [] {}, true), new TaskPlayButton("Start", [] {}, false),
+                               hovered, new TaskPlayButton("Start", {}, false)}, 4));
+        stage.add(row("Sort", {new SortByPriorityButton([] {}), new SortByPriorityButton([] {}, true),
+                               new SortByPriorityButton({}, true)}, perRow));
+        auto *picker = new PickerButton("Assignees", [] {}, {.placeholder = true, .icon = AppIcons::users});
+        picker->setMinimumWidth(180);
+        auto *chosen = new PickerButton("Aiko Sato", [] {}, {.leading = new UserAvatar("Aiko Sato", std::nullopt, 24)});
+        chosen->setMinimumWidth(180);
+        auto *longLabel = new PickerButton("Harbor mobile app — berth booking and payments for the north quay", [] {},
+                                           {.icon = AppIcons::folder, .compact = true});
+        longLabel->setMaximumWidth(220);
+        stage.add(row("Pickers", {picker, chosen, longLabel,
+                                  new PickerButton("Everyone", {}, {.icon = AppIcons::users, .compact = true})},
+                          perRow));
+        stage.layout->addStretch();
+        QApplication::processEvents();
+        QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
+        QApplication::sendEvent(hovered, &enter);
+
+        const QString stem = QStringLiteral("tasks-%1-%2-%3").arg(theme, width > 600 ? "wide" : "narrow", language);
+        QVERIFY(stage.save(stem + "-controls.png"));
+
+        // Nothing of a mark or control is cut off at its own size.
+        for (QWidget *w : stage.page->findChildren<QWidget *>())
+            if (qobject_cast<_TaskMark *>(w) || qobject_cast<TimeSpent *>(w) || qobject_cast<AssigneeStack *>(w))
+                QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->metaObject()->className()));
+
+        const QList<PickOption<int>> members{
+            {0, "Everyone"},
+            {3, "Aiko Sato", "Designer", [] { return new UserAvatar("Aiko Sato", std::nullopt, 28); }},
+            {4, "<i>Lena</i> Weber", "QA", [] { return new UserAvatar("Lena Weber", std::nullopt, 28); }}};
+        auto one = std::make_shared<test::Answer<int>>();
+        auto keepOne = test::keep(pickOne<int>(stage.page, members, "Member", 3), one);
+        QVERIFY(stage.save(stem + "-pick-one.png"));
+        ModalOverlay::top()->dismiss();
+        QTRY_VERIFY(one->closed());
+
+        auto many = std::make_shared<test::Answer<QList<int>>>();
+        auto keepMany = test::keep(velmora::pickMany<int>(stage.page, members, {3}, "Assignees"), many);
+        QVERIFY(stage.save(stem + "-pick-many.png"));
+        ModalOverlay::top()->dismiss();
+        QTRY_VERIFY(many->closed());
+
+        auto group = std::make_shared<test::Answer<TaskGroup>>();
+        auto keepGroup = test::keep(velmora::pickTaskGroup(stage.page, TaskGroup::todo, true), group);
+        QVERIFY(stage.save(stem + "-pick-group.png"));
+        // Three short options fit without a scroll bar.
+        QVERIFY(!ModalOverlay::top()->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+        ModalOverlay::top()->dismiss();
+        QTRY_VERIFY(group->closed());
     }
 
     void pickMany_data()
