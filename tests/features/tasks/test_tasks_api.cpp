@@ -1,5 +1,6 @@
 // The tasks client against the stand-in service: what each endpoint sends, how
 // answers are read, and that the service's state follows the writes.
+#include "core/network/live_client.h"
 #include "features/tasks/data/tasks_api.h"
 #include "standin/routes_images.h"
 #include "standin/standin_server.h"
@@ -617,6 +618,45 @@ private slots:
             QCOMPARE(str(writes[i]["body"]), "{\"group\":\"review\"}");
         }
         QCOMPARE(test::await(api().task(203)).group, before); // the route never ran
+    }
+
+    // Task writes are announced as changes of their port, images included.
+    void writesAnnounceTheirPort_data()
+    {
+        QTest::addColumn<TasksCall>("call");
+        QTest::addColumn<int>("writes");
+        const auto png = [] {
+            static QTemporaryDir dir;
+            QFile file(dir.filePath("buoy.png"));
+            if (!file.exists() && file.open(QIODevice::WriteOnly))
+                file.write(QByteArray::fromStdString(standin::mediaImage("buoy", 4)));
+            return file.fileName();
+        };
+        QTest::newRow("create") << TasksCall([](TasksApi &a) {
+            return QString::number(test::await(a.create({.port = 101, .title = "Fenders"})).id);
+        }) << 1;
+        QTest::newRow("delete") << TasksCall([](TasksApi &a) { test::await(a.del(203)); return QString(); }) << 1;
+        // The editor removes an image through the REST client itself.
+        QTest::newRow("add and remove an image") << TasksCall([this, png](TasksApi &a) {
+            const TaskImage image = test::await(a.addImage(201, png()));
+            return str(test::await(m_client->del(image.url)));
+        }) << 2;
+    }
+
+    void writesAnnounceTheirPort()
+    {
+        QFETCH(TasksCall, call);
+        QFETCH(int, writes);
+        LiveClient live(*m_client);
+        QList<LiveEvent> events;
+        const Subscription listening =
+            live.of({QStringLiteral("port")}).listen([&](const LiveEvent &e) { events << e; });
+        live.start();
+        QTRY_VERIFY(live.connected().value());
+        call(api());
+        QTRY_COMPARE(events.size(), writes);
+        for (const LiveEvent &e : events)
+            QCOMPARE(e.port, std::optional<qint64>(101));
     }
 
     void teamPortsCarryTheUsersRole()
