@@ -1,7 +1,10 @@
 #include "app/router.h"
 
+#include "app/shell/app_scaffold.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/splash_screen.h"
+#include "core/layout/widget_scope.h"
+#include "core/widgets/overlays/navigator.h"
 #include "core/widgets/views/l10n_context.h"
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -55,6 +58,54 @@ QWidget *titlePage(Title title)
     return new TitlePage(title);
 }
 
+// A full page whose screen is not there yet, in the page frame like every full page: its title in
+// the top bar and the corner back control, which returns to the page below or, when there is
+// none (the page was opened directly), to the start page.
+class FullTitlePage : public AppScaffold {
+public:
+    FullTitlePage(Title title, bool showTools)
+        : AppScaffold(QString(), {}, new QWidget, [this] { back(); }, showTools), m_title(title)
+    {
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            retitle();
+        AppScaffold::changeEvent(event);
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        retitle();
+        AppScaffold::showEvent(event);
+    }
+
+private:
+    void retitle()
+    {
+        if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(this))
+            setTitle((l10n->*m_title)());
+    }
+    void back()
+    {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            return;
+        if (navigator->canPop(this))
+            navigator->pop(this);
+        else
+            navigator->go(QStringLiteral("/tasks"));
+    }
+
+    Title m_title;
+};
+
+QWidget *fullTitlePage(Title title, bool showTools = true)
+{
+    return new FullTitlePage(title, showTools);
+}
+
 QWidget *buildPage(const RouteMatch &match)
 {
     switch (match.screen) {
@@ -67,15 +118,15 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::forgot:
         return new ForgotScreen;
     case RouteScreen::settings:
-        return titlePage(&AppLocalizations::navSettings);
+        return fullTitlePage(&AppLocalizations::navSettings);
     case RouteScreen::security:
-        return titlePage(&AppLocalizations::settingsSecurity);
+        return fullTitlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
-        return titlePage(&AppLocalizations::navProfile);
+        return fullTitlePage(&AppLocalizations::navProfile);
     case RouteScreen::storage:
-        return titlePage(&AppLocalizations::settingsLimitStorage);
+        return fullTitlePage(&AppLocalizations::settingsLimitStorage);
     case RouteScreen::createPort:
-        return titlePage(&AppLocalizations::commonNewPort);
+        return fullTitlePage(&AppLocalizations::commonNewPort, false);
     case RouteScreen::tasks:
         return titlePage(&AppLocalizations::navTasks);
     case RouteScreen::ports:
