@@ -15,47 +15,50 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace velmora {
 
 namespace {
 
 using Title = QString (AppLocalizations::*)() const;
 
-// The page of a route whose screen is not there yet: its title and nothing else.
-class TitlePage : public QWidget {
+// Sets a page's title from the catalogue when the page shows and when the language changes.
+class TitleFollower : public QObject {
 public:
-    explicit TitlePage(Title title) : m_title(title)
+    TitleFollower(QWidget *page, Title title, std::function<void(const QString &)> apply)
+        : QObject(page), m_page(page), m_title(title), m_apply(std::move(apply))
     {
-        auto *layout = new QVBoxLayout(this);
-        m_label = new QLabel;
-        m_label->setTextFormat(Qt::PlainText);
-        m_label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_label);
+        page->installEventFilter(this);
     }
 
 protected:
-    void changeEvent(QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LanguageChange)
-            retitle();
-        QWidget::changeEvent(event);
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        retitle();
-        QWidget::showEvent(event);
+        if (watched == m_page && (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)) {
+            if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(m_page))
+                m_apply((l10n->*m_title)());
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    void retitle() { m_label->setText((L10nContext::l10n(this).*m_title)()); }
-
+    QWidget *m_page;
     Title m_title;
-    QLabel *m_label;
+    std::function<void(const QString &)> m_apply;
 };
 
+// The page of a section whose screen is not there yet: its title and nothing else.
 QWidget *titlePage(Title title)
 {
-    return new TitlePage(title);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    new TitleFollower(page, title, [label](const QString &text) { label->setText(text); });
+    return page;
 }
 
 // A full page whose screen is not there yet, in the page frame like every full page: its title in
@@ -63,30 +66,12 @@ QWidget *titlePage(Title title)
 // none (the page was opened directly), to the start page.
 class FullTitlePage : public AppScaffold {
 public:
-    FullTitlePage(Title title, bool showTools)
-        : AppScaffold(QString(), {}, new QWidget, [this] { back(); }, showTools), m_title(title)
+    FullTitlePage(Title title, bool showTools) : AppScaffold(QString(), {}, new QWidget, [this] { back(); }, showTools)
     {
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::LanguageChange)
-            retitle();
-        AppScaffold::changeEvent(event);
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        retitle();
-        AppScaffold::showEvent(event);
+        new TitleFollower(this, title, [this](const QString &text) { setTitle(text); });
     }
 
 private:
-    void retitle()
-    {
-        if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(this))
-            setTitle((l10n->*m_title)());
-    }
     void back()
     {
         Navigator *navigator = Navigator::of(this);
@@ -97,8 +82,6 @@ private:
         else
             navigator->go(QStringLiteral("/tasks"));
     }
-
-    Title m_title;
 };
 
 QWidget *fullTitlePage(Title title, bool showTools = true)
