@@ -77,6 +77,7 @@ bool XdgAutostart::registerItem(QString *error)
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Velmora\n"
+        "Icon=velmora\n"
         "Exec=%1\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n"

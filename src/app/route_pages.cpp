@@ -1,7 +1,10 @@
 #include "app/router.h"
 
+#include "app/shell/app_scaffold.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/splash_screen.h"
+#include "core/layout/widget_scope.h"
+#include "core/widgets/overlays/navigator.h"
 #include "core/widgets/views/l10n_context.h"
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -12,47 +15,78 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace velmora {
 
 namespace {
 
 using Title = QString (AppLocalizations::*)() const;
 
-// The page of a route whose screen is not there yet: its title and nothing else.
-class TitlePage : public QWidget {
+// Sets a page's title from the catalogue when the page shows and when the language changes.
+class TitleFollower : public QObject {
 public:
-    explicit TitlePage(Title title) : m_title(title)
+    TitleFollower(QWidget *page, Title title, std::function<void(const QString &)> apply)
+        : QObject(page), m_page(page), m_title(title), m_apply(std::move(apply))
     {
-        auto *layout = new QVBoxLayout(this);
-        m_label = new QLabel;
-        m_label->setTextFormat(Qt::PlainText);
-        m_label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_label);
+        page->installEventFilter(this);
     }
 
 protected:
-    void changeEvent(QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LanguageChange)
-            retitle();
-        QWidget::changeEvent(event);
-    }
-    void showEvent(QShowEvent *event) override
-    {
-        retitle();
-        QWidget::showEvent(event);
+        if (watched == m_page && (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)) {
+            if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(m_page))
+                m_apply((l10n->*m_title)());
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    void retitle() { m_label->setText((L10nContext::l10n(this).*m_title)()); }
-
+    QWidget *m_page;
     Title m_title;
-    QLabel *m_label;
+    std::function<void(const QString &)> m_apply;
 };
 
+// The page of a section whose screen is not there yet: its title and nothing else.
 QWidget *titlePage(Title title)
 {
-    return new TitlePage(title);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    new TitleFollower(page, title, [label](const QString &text) { label->setText(text); });
+    return page;
+}
+
+// A full page whose screen is not there yet, in the page frame like every full page: its title in
+// the top bar and the corner back control, which returns to the page below or, when there is
+// none (the page was opened directly), to the start page.
+class FullTitlePage : public AppScaffold {
+public:
+    FullTitlePage(Title title, bool showTools) : AppScaffold(QString(), {}, new QWidget, [this] { back(); }, showTools)
+    {
+        new TitleFollower(this, title, [this](const QString &text) { setTitle(text); });
+    }
+
+private:
+    void back()
+    {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            return;
+        if (navigator->canPop(this))
+            navigator->pop(this);
+        else
+            navigator->go(QStringLiteral("/tasks"));
+    }
+};
+
+QWidget *fullTitlePage(Title title, bool showTools = true)
+{
+    return new FullTitlePage(title, showTools);
 }
 
 QWidget *buildPage(const RouteMatch &match)
@@ -67,15 +101,15 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::forgot:
         return new ForgotScreen;
     case RouteScreen::settings:
-        return titlePage(&AppLocalizations::navSettings);
+        return fullTitlePage(&AppLocalizations::navSettings);
     case RouteScreen::security:
-        return titlePage(&AppLocalizations::settingsSecurity);
+        return fullTitlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
-        return titlePage(&AppLocalizations::navProfile);
+        return fullTitlePage(&AppLocalizations::navProfile);
     case RouteScreen::storage:
-        return titlePage(&AppLocalizations::settingsLimitStorage);
+        return fullTitlePage(&AppLocalizations::settingsLimitStorage);
     case RouteScreen::createPort:
-        return titlePage(&AppLocalizations::commonNewPort);
+        return fullTitlePage(&AppLocalizations::commonNewPort, false);
     case RouteScreen::tasks:
         return titlePage(&AppLocalizations::navTasks);
     case RouteScreen::ports:

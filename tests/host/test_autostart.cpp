@@ -117,6 +117,7 @@ private slots:
         QVERIFY(autostart.registerItem(&error));
         const auto keys = host::desktop_entry::readMainGroup(readFile(entry()));
         QCOMPARE(keys.value("Type"), QString("Application"));
+        QCOMPARE(keys.value("Icon"), QString("velmora")); // installed into the hicolor theme
         QCOMPARE(host::desktop_entry::parseExecLine(keys.value("Exec")), (QStringList{m_exe, "--hidden"}));
         QVERIFY(autostart.isEnabled());
         // Registering again rewrites the same entry.

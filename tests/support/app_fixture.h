@@ -110,6 +110,9 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
+        // A page the router builds later (after a sign-in) goes below the surface.
+        if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
+            QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
         return QWidget::eventFilter(watched, event);
     }
 };
@@ -145,6 +148,8 @@ struct HostedApp : AppFixture {
     // Shows the window, active.
     void show()
     {
+        if (surface)
+            surface->raise();
         if (!window->isVisible()) {
             window->show();
             window->activateWindow();
@@ -191,6 +196,8 @@ struct HostedApp : AppFixture {
     // Renders the window into the build's snapshot folder.
     QImage snapshot(const QString &name)
     {
+        if (surface)
+            surface->raise();
         QApplication::processEvents();
         const QImage image = window->grab().toImage();
         image.save(snapshotPath(name + QStringLiteral(".png")));

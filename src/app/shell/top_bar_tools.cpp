@@ -4,6 +4,7 @@
 #include "app/app_settings.h"
 #include "app/shell/services_follower.h"
 #include "core/debug_log.h"
+#include "core/format/bidi.h"
 #include "core/icons/app_icon.h"
 #include "core/layout/toolbar_density.h"
 #include "core/layout/widget_scope.h"
@@ -120,10 +121,11 @@ QWidget *profileHeader(const QString &name, std::optional<QString> photo, const 
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
     lines->addStretch();
-    auto *nameLine = new DisplayText(name, AppTextStyles::body.withWeight(600), &AppColors::text);
+    // Names and handles keep their own direction in a mirrored menu ("@tmercer", not "tmercer@").
+    auto *nameLine = new DisplayText(isolated(name), AppTextStyles::body.withWeight(600), &AppColors::text);
     nameLine->setMaxLines(1);
     nameLine->setObjectName(QStringLiteral("profileName"));
-    auto *handle = new DisplayText(QStringLiteral("@") + username, AppTextStyles::caption, &AppColors::textSubtle);
+    auto *handle = new DisplayText(isolated(QStringLiteral("@") + username), AppTextStyles::caption, &AppColors::textSubtle);
     handle->setMaxLines(1);
     handle->setObjectName(QStringLiteral("profileHandle"));
     lines->addWidget(nameLine);

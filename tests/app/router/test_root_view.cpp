@@ -1,4 +1,6 @@
 #include "app/router.h"
+#include "app/shell/app_scaffold.h"
+#include "core/widgets/controls/app_icon_button.h"
 #include "app/velmora_app.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
@@ -146,6 +148,49 @@ private slots:
         app.setLanguage(language);
         app.show();
         app.snapshot(QStringLiteral("signin-%1").arg(QTest::currentDataTag()));
+    }
+
+    // Full pages sit in the page frame with a way back, also those whose screen is not built yet.
+    void fullPagesHaveAWayBack_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("tools");
+        QTest::addColumn<int>("width");
+        QTest::newRow("settings, pushed") << "/settings" << true << "Settings" << true << 1100;
+        QTest::newRow("storage, opened directly") << "/settings/storage" << false << "Storage" << true << 1100;
+        QTest::newRow("new port") << "/ports/new" << true << "New port" << false << 1100;
+        QTest::newRow("settings, narrow") << "/settings" << true << "Settings" << true << 500;
+    }
+    void fullPagesHaveAWayBack()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, pushed);
+        QFETCH(QString, title);
+        QFETCH(bool, tools);
+        QFETCH(int, width);
+        test::HostedApp app(width, 700);
+        app.signIn();
+        app.show();
+        if (pushed)
+            app.router().push(route);
+        else
+            app.router().go(route);
+        QCOMPARE(app.router().location(), route);
+        QApplication::processEvents();
+        auto *scaffold = dynamic_cast<AppScaffold *>(app.page());
+        QVERIFY(scaffold);
+        QCOMPARE(scaffold->title(), title);
+        QVERIFY(scaffold->hasBack());
+        QVERIFY(scaffold->showsTopBar());
+        QCOMPARE(scaffold->showsTools(), tools);
+        app.snapshot(QStringLiteral("full-page-%1").arg(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
+        Pressable *back = width >= 600 ? static_cast<Pressable *>(scaffold->topBar()->cornerBack())
+                                       : static_cast<Pressable *>(scaffold->topBar()->backButton());
+        QVERIFY(back);
+        QVERIFY(back->activate());
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/tasks"));
     }
 
     void theWindowShowsTheLogo()

@@ -130,7 +130,8 @@ void Pressable::applyEnabled()
     if (!enabled) {
         m_tracking = false;
         m_pressed = false;
-        if (hasFocus())
+        // Focus moves on, as from a disabled widget (inside a modal it stays in the modal).
+        if (hasFocus() && !focusNextChild())
             clearFocus();
     }
     const PressState now = pressState();

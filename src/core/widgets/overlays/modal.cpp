@@ -345,8 +345,13 @@ bool ModalOverlay::focusNextPrevChild(bool next)
 {
     // Tab cycles inside the modal and never reaches the page below it.
     const auto chain = focusChain();
-    if (chain.isEmpty())
+    if (chain.isEmpty()) {
+        // Nothing inside takes focus (a hold disabled the focused button): the modal keeps it, so
+        // its keys (Escape) still reach it.
+        if (!hasFocus())
+            setFocus(Qt::OtherFocusReason);
         return true;
+    }
     qsizetype i = chain.indexOf(QApplication::focusWidget());
     if (i < 0)
         i = next ? chain.size() - 1 : 0;

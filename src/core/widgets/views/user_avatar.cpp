@@ -7,6 +7,8 @@
 #include "core/widgets/images/net_photo.h"
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QtMath>
 
 namespace velmora {
@@ -31,6 +33,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box(0, 0, m_size, m_size);
         p.fillPath(AppRadius::all(m_radius).path(box), colors.surfaceMuted);
+        // surfaceMuted is close to every surface it sits on: a hairline in the border colour shows its edge.
+        const QRectF edge = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.strokePath(AppRadius::all(std::max(0.0, m_radius - 0.5)).path(edge), QPen(colors.border, 1));
         if (m_initials.isEmpty()) {
             const double icon = 0.45 * m_size;
             AppIcon::paint(p, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon), AppIcons::user, 1.7,

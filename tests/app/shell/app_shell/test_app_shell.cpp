@@ -482,7 +482,10 @@ private slots:
         // Connected: a tick sends nothing.
         services().live().start();
         QTRY_VERIFY(services().live().connected().value());
-        QTRY_COMPARE(count(timers), size_t(2)); // the "ready"
+        // The "ready" refreshes all three; wait for each before counting afresh.
+        QTRY_COMPARE(count(timers), size_t(2));
+        QTRY_COMPARE(count(unreadNotifications), size_t(2));
+        QTRY_COMPARE(count(unreadMessages), size_t(2));
         server().clearRequests();
         m_app->clock.advance(60s);
         m_app->clock.advance(60s);

@@ -2,6 +2,7 @@
 #include "app/shell/anchored_menu.h"
 #include "app/shell/top_bar_tools.h"
 #include "app/shell/window_caption.h"
+#include "core/format/bidi.h"
 #include "core/layout/toolbar_density.h"
 #include "core/platform/window_mode.h"
 #include "core/widgets/controls/app_button.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace velmora;
@@ -381,9 +384,9 @@ private slots:
         AnchoredMenu *menu = page.menu();
         QVERIFY(menu);
         QCOMPARE(valuesOf(menu), (QStringList{QStringLiteral("settings"), QStringLiteral("logout")}));
-        QCOMPARE(menu->findChild<DisplayText *>(QStringLiteral("profileName"))->text(), account.displayName());
+        QCOMPARE(menu->findChild<DisplayText *>(QStringLiteral("profileName"))->text(), isolated(account.displayName()));
         QCOMPARE(menu->findChild<DisplayText *>(QStringLiteral("profileHandle"))->text(),
-                 QStringLiteral("@") + account.username());
+                 isolated(QStringLiteral("@") + account.username()));
         // The header row, two dividers and two entries.
         QCOMPARE(menu->panelRect().height(), 64 + 16 + 48 + 16 + 48 + 2 * int(AnchoredMenu::paddingY));
     }
@@ -395,7 +398,38 @@ private slots:
         QCOMPARE(tools->profileButton()->label(), QString());
         tools->profileButton()->openMenu();
         QCOMPARE(page.menu()->findChild<DisplayText *>(QStringLiteral("profileName"))->text(), QString());
-        QCOMPARE(page.menu()->findChild<DisplayText *>(QStringLiteral("profileHandle"))->text(), QStringLiteral("@"));
+        QCOMPARE(page.menu()->findChild<DisplayText *>(QStringLiteral("profileHandle"))->text(), isolated(QStringLiteral("@")));
+    }
+
+    // In a mirrored layout the handle still reads "@dilnoza", not "dilnoza@".
+    void handleKeepsItsOrderInRightToLeft()
+    {
+        FramePage page;
+        page.app.signIn();
+        page.settings().setLocale(QStringLiteral("ar"));
+        auto *tools = page.add(new TopBarTools(false));
+        tools->profileButton()->openMenu();
+        auto *handle = page.menu()->findChild<DisplayText *>(QStringLiteral("profileHandle"));
+        QVERIFY(handle);
+        QCOMPARE(handle->layoutDirection(), Qt::RightToLeft);
+        const QString text = handle->text();
+        QTextLayout layout(text, handle->font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(400);
+        layout.endLayout();
+        // The "@" is set in one left-to-right run with the name, so it stands left of it.
+        const QString handleText = QStringLiteral("@") + page.services().auth().account()->username();
+        int leftToRight = 0;
+        for (const QGlyphRun &run : line.glyphRuns()) {
+            if (!run.isRightToLeft())
+                leftToRight += int(run.glyphIndexes().size());
+        }
+        QCOMPARE(leftToRight, int(handleText.size()));
+        page.app.snapshot(QStringLiteral("tools-profile-menu-ar"));
     }
 
     void settingsEntryPushesTheSettingsOnce_data()

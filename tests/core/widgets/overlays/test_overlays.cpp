@@ -560,6 +560,29 @@ private slots:
         QVERIFY(!currentToast(&page.root));
     }
 
+    // For a reviewer: a dialog and a sheet in both themes.
+    void snapshotsOfModals_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("dialog-light") << 1000 << ThemeMode::light;
+        QTest::newRow("dialog-dark") << 1000 << ThemeMode::dark;
+        QTest::newRow("sheet-light") << 500 << ThemeMode::light;
+        QTest::newRow("sheet-dark") << 500 << ThemeMode::dark;
+    }
+    void snapshotsOfModals()
+    {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        OverlayPage page(width, mode);
+        auto asking = showConfirm(page.pageButton, QStringLiteral("Log out"), QStringLiteral("Log out of Velmora on this device?"),
+                                  QStringLiteral("Log out"), QStringLiteral("Cancel"));
+        QTRY_VERIFY(inTop<ConfirmDialog>());
+        page.app.snapshot(QStringLiteral("modal-%1").arg(QTest::currentDataTag()));
+        ModalOverlay::top()->dismiss();
+        QVERIFY(!test::await(std::move(asking)));
+    }
+
     void phoneRequiredOffersTheSecuritySettings_data()
     {
         QTest::addColumn<bool>("open");

@@ -141,6 +141,30 @@ private slots:
         QCOMPARE(dark.pixelColor(20, 3), AppColors::dark().surfaceMuted);
     }
 
+    // The circle stands out from the surface it sits on (a menu, a card) in both themes.
+    void avatarEdgeShowsOnASurface_data()
+    {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void avatarEdgeShowsOnASurface()
+    {
+        QFETCH(ThemeMode, mode);
+        ThemeScope::of(m_root->window())->setMode(mode);
+        const AppColors &colors = ThemeScope::of(m_root->window())->colors();
+        auto *avatar = new UserAvatar("Dilnoza Karimova", std::nullopt, 38, false, m_root->window());
+        avatar->show();
+        QImage image(avatar->size(), QImage::Format_ARGB32);
+        image.fill(colors.surface);
+        avatar->render(&image);
+        const QColor edge = image.pixelColor(19, 0);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QVERIFY2(distance(edge, colors.surface) >= 30, qPrintable(edge.name()));
+    }
+
     void avatarShapes_data()
     {
         QTest::addColumn<bool>("square");

@@ -1,7 +1,7 @@
 #pragma once
 
-// A signed-out program against the in-process stand-in: the services, a themed window with the
-// catalogue, the services scope and a recording navigator, and one sign-in page in it.
+// A signed-out program against the in-process stand-in, under the root view nested as the host
+// nests it, and one sign-in page on a surface that reaches a recording navigator.
 #include "app/app_services.h"
 #include "core/theme/app_motion.h"
 #include "core/theme/app_theme.h"
@@ -24,41 +24,22 @@ class AuthScreenFixture {
 public:
     AuthScreenFixture()
     {
-        AppMotion::setEnabled(false);
         heard = services->auth().addListener([this] { ++notices; });
-
-        root = std::make_unique<QWidget>();
-        theme = std::make_unique<ThemeScope>(root.get(), ThemeMode::light);
-        l10n = lookupAppLocalizations(u"en");
-        L10nContext::provide(root.get(), l10n.get());
-        AppServicesScope::provide(root.get(), *services);
-        Navigator::provide(root.get(), &navigator);
-        layout = new QVBoxLayout(root.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        root->resize(480, 900);
+        // The page reaches a recording navigator; everything else comes from the root view.
+        root = app.pageSurface();
+        Navigator::provide(root, &navigator);
+        app.resize(480, 900);
     }
 
     ~AuthScreenFixture()
     {
         heard.reset();
-        L10nContext::withdraw(root.get(), l10n.get());
-        Navigator::withdraw(root.get(), &navigator);
-        theme.reset();
-        root.reset();
+        if (root)
+            Navigator::withdraw(root, &navigator);
     }
 
-    // Places the page in the window and shows it, active.
-    template <typename Screen> Screen *open()
-    {
-        auto *screen = new Screen;
-        layout->addWidget(screen);
-        root->show();
-        root->activateWindow();
-        if (!QTest::qWaitForWindowActive(root.get()))
-            qWarning("the test window did not become active");
-        QApplication::processEvents();
-        return screen;
-    }
+    // Places the page on the surface and shows it, active.
+    template <typename Screen> Screen *open() { return app.place(new Screen, 1); }
 
     AuthStatus status() const { return services->auth().status(); }
     // Signed in, and the session controller has finished with it (stored, listeners told).
@@ -101,19 +82,16 @@ public:
 
     QString toast() const
     {
-        Toast *t = currentToast(root.get());
+        Toast *t = currentToast(app.root);
         return t ? t->message() : QString();
     }
 
-    // The services against the stand-in; declared first, so it goes last.
-    AppFixture app;
+    // The program as the host builds it, against the stand-in; declared first, so it goes last.
+    HostedApp app;
     std::unique_ptr<standin::StandinServer> &server = app.server;
     std::unique_ptr<AppServices> &services = app.services;
-    std::unique_ptr<QWidget> root;
-    std::unique_ptr<ThemeScope> theme;
-    std::unique_ptr<AppLocalizations> l10n;
+    QPointer<QWidget> root;
     FakeNavigator navigator;
-    QVBoxLayout *layout = nullptr;
     Subscription heard;
     int notices = 0;
 };

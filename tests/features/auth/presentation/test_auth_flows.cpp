@@ -40,7 +40,7 @@ void typeAndEnter(AppTextField *field, const QString &text)
 class TestAuthFlows : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::AppFixture> m_app;
+    std::unique_ptr<test::HostedApp> m_app;
     VelmoraApp *m_root = nullptr;
 
     QString location() const { return m_root->router().location(); }
@@ -56,13 +56,9 @@ class TestAuthFlows : public QObject {
 private slots:
     void init()
     {
-        AppMotion::setEnabled(false);
-        m_app = std::make_unique<test::AppFixture>(true);
-        m_root = new VelmoraApp(*m_app->services, {});
-        m_app->window->setCentralWidget(m_root);
-        m_app->window->show();
-        m_app->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_app->window.get()));
+        m_app = std::make_unique<test::HostedApp>(1100, 760, true);
+        m_root = m_app->root;
+        m_app->show();
         QCOMPARE(location(), QString("/login"));
         QVERIFY(shown<LoginScreen>());
     }
