@@ -27,6 +27,17 @@ public:
 // a value of another kind is a JsonTypeError, never converted.
 namespace JsonRead {
 
+// One limit for every answer and stored record: deeper nesting is a malformed
+// text, so no reader, copy or error body ever walks further than this.
+inline constexpr int maxDepth = 256;
+// Answers read as JSON are refused beyond this size while they arrive; the
+// largest page of the service is a small fraction of it.
+inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
+
+// The value of a JSON text; none when it is not JSON: malformed, not valid
+// UTF-8, or nested deeper than maxDepth.
+std::optional<Json> parse(std::string_view text);
+
 QString string(const Json &object, std::string_view key);
 std::optional<QString> stringOrNull(const Json &object, std::string_view key);
 // Fractions are truncated towards zero.

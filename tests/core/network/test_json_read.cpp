@@ -208,6 +208,41 @@ private slots:
         }));
     }
 
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected"); // the value written back, "none" when refused
+
+        const auto nested = [](int levels, const QByteArray &inner = "1") {
+            return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+        };
+        const int limit = JsonRead::maxDepth;
+        QTest::newRow("object in key order") << QByteArray(R"({"b": 1, "a": [true, null]})") << R"({"b":1,"a":[true,null]})";
+        QTest::newRow("nested to the limit") << nested(limit) << QString::fromLatin1(nested(limit));
+        QTest::newRow("one level past the limit") << nested(limit + 1) << "none";
+        QTest::newRow("objects count as levels")
+            << QByteArray(R"({"a":)") + nested(limit - 1) + "}" << QString::fromLatin1(QByteArray(R"({"a":)") + nested(limit - 1) + "}");
+        QTest::newRow("objects past the limit") << QByteArray(R"({"a":)") + nested(limit) + "}" << "none";
+        QTest::newRow("100,000 levels") << nested(100000) << "none";
+        QTest::newRow("100,000 levels cut short") << QByteArray(100000, '[') << "none";
+        const QByteArray brackets = "[\"" + QByteArray(1000, '[') + "\"]";
+        QTest::newRow("brackets inside a text do not count") << brackets << QString::fromLatin1(brackets);
+        const QByteArray escaped = "[\"\\\"" + QByteArray(1000, '{') + "\"]";
+        QTest::newRow("an escaped quote does not end the text") << escaped << QString::fromLatin1(escaped);
+        QTest::newRow("not JSON") << QByteArray("{\"a\": ") << "none";
+        QTest::newRow("empty") << QByteArray() << "none";
+        QTest::newRow("trailing text") << QByteArray("{} x") << "none";
+        QTest::newRow("malformed UTF-8") << QByteArray("[\"a\377\"]") << "none";
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        const auto value = JsonRead::parse(std::string_view(text.constData(), size_t(text.size())));
+        QCOMPARE(value ? QString::fromStdString(value->dump()) : QStringLiteral("none"), expected);
+    }
+
     void asObjectAndList()
     {
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::asObject(Json()));
