@@ -264,7 +264,7 @@ bool nestedWithin(std::string_view text, int limit)
 
 } // namespace
 
-std::optional<Json> parse(std::string_view text)
+std::optional<Json> parseSlowly(std::string_view text)
 {
     if (!nestedWithin(text, maxDepth))
         return std::nullopt;
