@@ -3,7 +3,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace velmora::JsonRead {
 
@@ -29,6 +31,14 @@ dom::parser &sharedParser()
 {
     thread_local dom::parser parser = freshParser();
     return parser;
+}
+
+// simdjson reads a little past the end of its input: the text is copied into a
+// padded buffer kept from one parse to the next, so a page costs no allocation.
+std::vector<char> &sharedBuffer()
+{
+    thread_local std::vector<char> buffer;
+    return buffer;
 }
 
 // Texts, numbers, booleans and null go straight into place; false for a list or an object.
@@ -148,8 +158,12 @@ std::optional<Json> parse(std::string_view text)
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     dom::parser &parser = sharedParser();
+    std::vector<char> &buffer = sharedBuffer();
+    if (buffer.size() < text.size() + simdjson::SIMDJSON_PADDING)
+        buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    std::copy(text.begin(), text.end(), buffer.begin());
     dom::element root;
-    const simdjson::error_code error = parser.parse(text.data(), text.size()).get(root);
+    const simdjson::error_code error = parser.parse(buffer.data(), text.size(), false).get(root);
     std::optional<Json> result;
     if (error == simdjson::NUMBER_ERROR) {
         // A number beyond 64 bits (or none at all): nlohmann reads such texts as it always has.
@@ -167,8 +181,10 @@ std::optional<Json> parse(std::string_view text)
             break;
         }
     }
-    if (text.size() > keptCapacity)
+    if (text.size() > keptCapacity) {
         parser = freshParser();
+        buffer = std::vector<char>();
+    }
     return result;
 }
 
