@@ -1,150 +1,48 @@
-// What reading a page of tasks through JsonRead costs next to parsing its bytes.
-// Target: parsing and reading together at most twice the parse alone.
+// What reading a page of tasks costs: the bytes parsed and read into TaskItem
+// records (with their people, images and ports) through the client's own
+// readers, beside simdjson's parse alone and beside Node's JSON.parse of the
+// same bytes. Bound: parse and read together at most Node's parse alone.
+// Also: 10,000 small live events framed and read, per event.
 #include "core/network/json_read.h"
+#include "core/network/live_client.h"
+#include "features/tasks/data/port_ref.h"
+#include "features/tasks/data/task_item.h"
+#include "standin/standin_state.h"
 #include "support/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <QDateTime>
-#include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 using velmora::Json;
 using velmora::Page;
+using velmora::PortRef;
+using velmora::TaskItem;
 namespace JsonRead = velmora::JsonRead;
 
 namespace {
 
-// The shape of a task as the board reads it.
-struct Person {
-    qint64 id;
-    QString username, fullName;
-    std::optional<QString> photo;
-};
-
-enum class Group { todo, progress, review, done };
-enum class Priority { high, medium, low };
-
-struct Task {
-    qint64 id, portId;
-    QString portUid, key, title, desc, type;
-    Group group;
-    Priority priority;
-    QString level;
-    bool backlog;
-    qint64 order;
-    std::vector<Person> assignees;
-    std::vector<std::pair<qint64, QString>> images;
-    qint64 spent;
-    std::optional<QDateTime> timerStartedAt, updatedAt;
-};
-
-Person readPerson(const Json &o)
-{
-    return {JsonRead::integer(o, "id"), JsonRead::string(o, "username"), JsonRead::string(o, "full_name"),
-            JsonRead::stringOrNull(o, "photo")};
-}
-
-Group readGroup(const QString &s)
-{
-    if (s == QLatin1String("progress"))
-        return Group::progress;
-    if (s == QLatin1String("review"))
-        return Group::review;
-    if (s == QLatin1String("done"))
-        return Group::done;
-    return Group::todo;
-}
-
-Priority readPriority(const QString &s)
-{
-    if (s == QLatin1String("high"))
-        return Priority::high;
-    if (s == QLatin1String("low"))
-        return Priority::low;
-    return Priority::medium;
-}
-
-Task readTask(const Json &o)
-{
-    Task t;
-    t.id = JsonRead::integer(o, "id");
-    t.portId = JsonRead::integer(o, "port");
-    t.portUid = JsonRead::string(o, "port_uid");
-    t.key = JsonRead::string(o, "key");
-    t.title = JsonRead::string(o, "title");
-    t.desc = JsonRead::string(o, "desc");
-    t.type = JsonRead::string(o, "type");
-    t.group = readGroup(JsonRead::string(o, "group"));
-    t.priority = readPriority(JsonRead::string(o, "priority"));
-    t.level = JsonRead::string(o, "level");
-    t.backlog = JsonRead::string(o, "status") == QLatin1String("backlog");
-    t.order = JsonRead::integer(o, "order");
-    for (const Json *p : JsonRead::objects(o, "assignees"))
-        t.assignees.push_back(readPerson(*p));
-    for (const Json *image : JsonRead::objects(o, "images"))
-        t.images.emplace_back(JsonRead::integer(*image, "id"), JsonRead::string(*image, "url"));
-    t.spent = JsonRead::integer(o, "time_spent");
-    t.timerStartedAt = JsonRead::date(o, "timer_started_at");
-    t.updatedAt = JsonRead::date(o, "updated_at");
-    return t;
-}
-
-// A page of 1,000 tasks as the service sends it: varied texts, people, images and dates.
+// A page of 1,000 tasks as the service sends it, made of the stand-in's demo tasks.
 std::string pageOfTasks()
 {
-    const std::vector<Json> people = {
-        {{"id", 1}, {"username", "dilnoza"}, {"full_name", "Dilnoza Karimova"}, {"photo", "/media/avatars/1.jpg"}},
-        {{"id", 2}, {"username", "tmercer"}, {"full_name", "Tom Mercer"}, {"photo", nullptr}},
-        {{"id", 3}, {"username", "aiko.s"}, {"full_name", "佐藤 愛子"}, {"photo", "/media/avatars/3.jpg"}},
-        {{"id", 4}, {"username", "lena_w"}, {"full_name", "Lena Weber"}, {"photo", nullptr}},
-        {{"id", 5}, {"username", "omar"}, {"full_name", "عمر حداد"}, {"photo", nullptr}},
-    };
-    const char *titles[] = {"Berth map loads slowly on 3G", "Apple Pay checkout", "Offline banner copy",
-                            "Booking history screen", "Crash when rotating on the receipt screen",
-                            "Retry partner feed downloads", "Schema drift alert", "Null currency codes in the EU feed"};
-    const char *descs[] = {"", "Tiles are fetched one by one; batch them and cache the last region.",
-                           "Add Apple Pay as a payment method on the booking summary, behind the payments flag.",
-                           "VoiceOver reads the date fields as \"button\"; label them and group the range."};
-    const char *groups[] = {"todo", "progress", "review", "done"};
-    const char *priorities[] = {"high", "medium", "low"};
-    const char *levels[] = {"easy", "normal", "hard"};
-    const char *types[] = {"story", "task", "bug"};
-
+    velmora::standin::State state;
+    state.loadDemo();
     Json results = Json::array();
     for (int i = 0; i < 1000; ++i) {
-        Json assignees = Json::array();
-        for (int a = 0; a < i % 3; ++a)
-            assignees.push_back(people[size_t((i + a) % people.size())]);
-        Json images = Json::array();
-        if (i % 7 == 0)
-            images.push_back({{"id", 9000 + i}, {"url", "/media/tasks/" + std::to_string(i) + "/screen.png"}});
-        char updated[32];
-        std::snprintf(updated, sizeof updated, "2025-03-%02dT%02d:%02d:%02dZ", 1 + i % 28, i % 24, i % 60, (i * 7) % 60);
-        std::string key(3, 'A');
-        key[0] = char('A' + i % 26), key[1] = char('A' + (i / 26) % 26), key[2] = char('A' + (i / 676) % 26);
-        results.push_back({{"id", 200 + i},
-                           {"port", 101 + i % 3},
-                           {"port_uid", i % 3 == 0 ? "NQ4TZP" : i % 3 == 1 ? "B7KW2R" : "H3MV9C"},
-                           {"key", key},
-                           {"title", std::string(titles[i % 8]) + " (" + std::to_string(i) + ")"},
-                           {"desc", descs[i % 4]},
-                           {"type", types[i % 3]},
-                           {"group", groups[i % 4]},
-                           {"priority", priorities[i % 3]},
-                           {"level", levels[(i / 3) % 3]},
-                           {"status", i % 9 == 0 ? "backlog" : "task"},
-                           {"order", 1000 * (i + 1)},
-                           {"assignees", assignees},
-                           {"images", images},
-                           {"time_spent", (i * 137) % 36000},
-                           {"timer_started_at", i % 50 == 0 ? Json("2025-03-04T08:30:00.123Z") : Json()},
-                           {"created_at", "2025-02-20T10:00:00Z"},
-                           {"updated_at", updated}});
+        Json task = state.tasks[size_t(i) % state.tasks.size()];
+        task["id"] = 5000 + i;
+        task["title"] = task["title"].get<std::string>() + " (" + std::to_string(i) + ")";
+        task["time_spent"] = (i * 137) % 36000;
+        task["timer_started_at"] = i % 50 == 0 ? Json("2025-03-04T08:30:00.123Z") : Json();
+        results.push_back(std::move(task));
     }
     return Json{{"count", 1000}, {"next", nullptr}, {"previous", nullptr}, {"results", results}}.dump();
 }
@@ -155,33 +53,189 @@ const std::string &bytes()
     return page;
 }
 
-void parseOnly(benchmark::State &state)
+// The ports the board reads beside the tasks, from the same demo.
+const std::string &portBytes()
+{
+    static const std::string ports = [] {
+        velmora::standin::State state;
+        state.loadDemo();
+        return Json{{"count", state.ports.size()}, {"next", nullptr}, {"results", state.ports}}.dump();
+    }();
+    return ports;
+}
+
+const QDateTime &now()
+{
+    static const QDateTime at = QDateTime::currentDateTime();
+    return at;
+}
+
+size_t readPage(const std::string &text)
+{
+    const std::optional<Json> answer = JsonRead::parse(text);
+    if (!answer)
+        return 0;
+    const auto page = Page<TaskItem>::fromJson(JsonRead::asObject(*answer),
+                                               [](const Json &item) { return TaskItem::fromJson(item, now()); });
+    return page.items.size();
+}
+
+void simdjsonParse(benchmark::State &state)
+{
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(bytes());
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root))
+            state.SkipWithError("simdjson refused the page");
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
+}
+BENCHMARK(simdjsonParse)->Name("simdjson parse")->Unit(benchmark::kMillisecond);
+
+// The values the readers walk, built and dropped, without reading them.
+void parseIntoValues(benchmark::State &state)
 {
     for (auto _ : state) {
-        Json answer = Json::parse(bytes());
+        const std::optional<Json> answer = JsonRead::parse(bytes());
         benchmark::DoNotOptimize(answer);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
-BENCHMARK(parseOnly)->Name("parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseIntoValues)->Name("parse into values")->Unit(benchmark::kMillisecond);
 
 void parseAndRead(benchmark::State &state)
 {
     for (auto _ : state) {
-        const Json answer = Json::parse(bytes());
-        auto page = Page<Task>::fromJson(answer, readTask);
-        benchmark::DoNotOptimize(page);
-        if (page.items.size() != 1000)
+        const size_t read = readPage(bytes());
+        benchmark::DoNotOptimize(read);
+        if (read != 1000)
             state.SkipWithError("the page did not read");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
 BENCHMARK(parseAndRead)->Name("parse+read")->Unit(benchmark::kMillisecond);
 
+// The parser the fast one replaced, reading the same records.
+void referenceParseAndRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<Json> answer = JsonRead::parseSlowly(bytes());
+        const auto page = Page<TaskItem>::fromJson(JsonRead::asObject(*answer),
+                                                   [](const Json &item) { return TaskItem::fromJson(item, now()); });
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
+}
+BENCHMARK(referenceParseAndRead)->Name("nlohmann parse+read")->Unit(benchmark::kMillisecond);
+
+void portsParseAndRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<Json> answer = JsonRead::parse(portBytes());
+        const auto page = Page<PortRef>::fromJson(JsonRead::asObject(*answer), PortRef::fromJson);
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(portBytes().size()));
+}
+BENCHMARK(portsParseAndRead)->Name("ports parse+read")->Unit(benchmark::kMicrosecond);
+
+// 10,000 small events as the stream carries them, read 4 KB at a time.
+const std::string &eventBytes()
+{
+    static const std::string stream = [] {
+        std::string out;
+        const char *types[] = {"port", "message", "notification", "read", "timer"};
+        for (int i = 0; i < 10000; ++i)
+            out += "data: {\"type\":\"" + std::string(types[i % 5]) + "\",\"id\":" + std::to_string(70000 + i)
+                + ",\"port\":" + std::to_string(101 + i % 3) + ",\"action\":\"created\"}\n\n";
+        return out;
+    }();
+    return stream;
+}
+
+void liveEvents(benchmark::State &state)
+{
+    for (auto _ : state) {
+        size_t events = 0;
+        velmora::SseParser parser([&events](const QByteArray &block) {
+            const auto value = JsonRead::parse(std::string_view(block.constData(), size_t(block.size())));
+            if (value && value->is_object()) {
+                const auto event = velmora::LiveEvent::fromJson(*value);
+                benchmark::DoNotOptimize(event);
+                ++events;
+            }
+        });
+        const std::string &wire = eventBytes();
+        for (size_t at = 0; at < wire.size(); at += 4096)
+            parser.feed(QByteArrayView(wire.data() + at, qsizetype(std::min<size_t>(4096, wire.size() - at))));
+        if (events != 10000)
+            state.SkipWithError("not every event was read");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(liveEvents)->Name("10,000 live events")->Unit(benchmark::kMillisecond);
+
+// Node's JSON.parse of the same bytes, mean per parse after warming up; none without Node.
+std::optional<double> nodeSeconds()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.json").toStdString();
+    if (FILE *file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes().data(), 1, bytes().size(), file);
+        std::fclose(file);
+    }
+    const std::string script =
+        "const b=require('fs').readFileSync(process.argv[1],'utf8');for(let i=0;i<50;i++)JSON.parse(b);"
+        "const n=200,t=process.hrtime.bigint();for(let i=0;i<n;i++)JSON.parse(b);"
+        "console.log(Number(process.hrtime.bigint()-t)/n/1e9)";
+    const std::string command = "node -e \"" + script + "\" '" + path + "' 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    double seconds = 0;
+    const bool read = std::fscanf(pipe, "%lf", &seconds) == 1;
+    const int status = pclose(pipe);
+    if (!read || status != 0 || seconds <= 0)
+        return std::nullopt;
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return velmora::bench::runWithRatio(
-        argc, argv, [] { return std::string("1,000 tasks, " + std::to_string(bytes().size()) + " bytes"); }, "parse", "parse+read", 2.0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    velmora::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto time = [&reporter](const char *name) -> std::optional<double> {
+        const auto it = reporter.seconds.find(name);
+        return it == reporter.seconds.end() ? std::nullopt : std::optional(it->second);
+    };
+    const double megabytes = double(bytes().size()) / 1e6;
+    const auto line = [megabytes](const char *label, std::optional<double> seconds) {
+        if (seconds)
+            std::printf("%-28s %8.3f ms  %8.0f MB/s\n", label, *seconds * 1e3, megabytes / *seconds);
+    };
+    std::printf("\n1,000 tasks from the demo data, %zu bytes\n", bytes().size());
+    line("simdjson parse alone:", time("simdjson parse"));
+    line("parse into values:", time("parse into values"));
+    line("parse and read (ours):", time("parse+read"));
+    line("nlohmann parse and read:", time("nlohmann parse+read"));
+    const auto node = nodeSeconds();
+    if (node)
+        line("Node JSON.parse alone:", node);
+    else
+        std::printf("%-28s skipped: node is not on this machine\n", "Node JSON.parse alone:");
+    if (const auto events = time("10,000 live events"))
+        std::printf("%-28s %8.2f us per event\n", "live event framed and read:", *events / 10000 * 1e6);
+    if (const auto ours = time("parse+read"); ours && node)
+        std::printf("bound (parse and read at most Node's parse): %s, %.2fx Node's time\n",
+                    *ours <= *node ? "met" : "MISSED", *ours / *node);
+    return 0;
 }

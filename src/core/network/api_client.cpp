@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <malloc.h>
 #include <sys/utsname.h>
 
 namespace velmora {
@@ -126,6 +127,12 @@ int statusOf(const QNetworkReply &reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// A refused answer may have taken megabytes for a moment; hand them back to the system.
+void releaseFreedMemory()
+{
+    malloc_trim(0);
+}
+
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -198,6 +205,7 @@ struct ApiClient::Outgoing {
     std::chrono::milliseconds limit{};
     QByteArray accept = "application/json";
     bool multipart = false;
+    std::optional<qint64> bodyLimit = JsonRead::maxBodyBytes; // none for raw bytes
     FormFields files;
     FormFields fields;
 };
@@ -288,11 +296,13 @@ QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body)
 
 QCoro::Task<QByteArray> ApiClient::bytes(QString path, Query query)
 {
-    auto requesting = _request(_outgoing("GET", std::move(path), query, std::nullopt, true));
-    const Answer answer = co_await requesting;
+    Outgoing out = _outgoing("GET", std::move(path), query, std::nullopt, true);
+    out.bodyLimit.reset(); // documents and images may be large; only an error body is read as JSON
+    auto requesting = _request(std::move(out));
+    Answer answer = co_await requesting;
     if (!isSuccess(answer.status))
-        throw ApiException::fromBody(answer.status, _body(answer.body));
-    co_return answer.body;
+        throw ApiException::fromBody(answer.status, _body(answer.body.left(int(JsonRead::maxBodyBytes))));
+    co_return std::move(answer.body);
 }
 
 QCoro::Task<Json> ApiClient::upload(QString path, FormFields files, FormFields fields)
@@ -451,28 +461,68 @@ QCoro::Task<QNetworkReply *> ApiClient::_head(QNetworkReply *sent, std::chrono::
     co_return holder.release();
 }
 
-// One exchange: the head within the limit, then the whole body.
-QCoro::Task<ApiClient::Answer> ApiClient::_exchange(QNetworkReply *sent, std::chrono::milliseconds limit)
+// One exchange: the head within the limit, then the whole body. With a body
+// limit, a body that grows beyond it is refused as it arrives: the exchange is
+// aborted and nothing of it is kept.
+QCoro::Task<ApiClient::Answer> ApiClient::_exchange(QNetworkReply *sent, std::chrono::milliseconds limit,
+                                                    std::optional<qint64> bodyLimit)
 {
     auto heading = _head(sent, limit);
     QNetworkReply *headed = co_await heading;
     ReplyHolder holder(headed);
-    ReplyWait end(holder.reply, ReplyWait::Until::end, std::nullopt);
-    auto settling = settle(end);
-    co_await settling;
+    QByteArray body;
+    bool tooLarge = false;
+    if (bodyLimit) {
+        const QVariant length = headed->header(QNetworkRequest::ContentLengthHeader);
+        tooLarge = length.isValid() && length.toLongLong() > *bodyLimit;
+        // Taken out of the reply as it comes, so that only one copy ever grows.
+        const auto take = [&body, &tooLarge, headed, limit = *bodyLimit] {
+            if (tooLarge)
+                return;
+            if (body.size() + headed->bytesAvailable() > limit) {
+                tooLarge = true;
+                body = QByteArray();
+                // Not from inside its own signal: the wait below ends on a later turn.
+                QMetaObject::invokeMethod(headed, &QNetworkReply::abort, Qt::QueuedConnection);
+                return;
+            }
+            body += headed->readAll();
+        };
+        QObject receiver; // goes before `body` does, and the connection with it
+        if (!tooLarge) {
+            take();
+            QObject::connect(headed, &QIODevice::readyRead, &receiver, take);
+            ReplyWait end(holder.reply, ReplyWait::Until::end, std::nullopt);
+            auto settling = settle(end);
+            co_await settling;
+            if (holder.reply)
+                take();
+        }
+        if (tooLarge) {
+            body = QByteArray();
+            releaseFreedMemory();
+            throw ApiException::tooLarge();
+        }
+    } else {
+        ReplyWait end(holder.reply, ReplyWait::Until::end, std::nullopt);
+        auto settling = settle(end);
+        co_await settling;
+        if (holder.reply)
+            body = holder.reply->readAll();
+    }
     if (!holder.reply || !isAnswer(*holder.reply))
         throw ApiException::network();
-    co_return Answer{statusOf(*holder.reply), holder.reply->readAll()};
+    co_return Answer{statusOf(*holder.reply), std::move(body)};
 }
 
 QCoro::Task<ApiClient::Answer> ApiClient::_request(Outgoing out)
 {
-    auto first = _exchange(_dispatch(out), out.limit);
+    auto first = _exchange(_dispatch(out), out.limit, out.bodyLimit);
     Answer answer = co_await first;
     if (answer.status == 401 && out.refreshOn401) {
         auto refreshing = _refresh();
         if (co_await refreshing) {
-            auto repeat = _exchange(_dispatch(out), out.limit); // headers anew, with the new token
+            auto repeat = _exchange(_dispatch(out), out.limit, out.bodyLimit); // headers anew, with the new token
             answer = co_await repeat;
         }
     }
@@ -482,34 +532,33 @@ QCoro::Task<ApiClient::Answer> ApiClient::_request(Outgoing out)
 QCoro::Task<Json> ApiClient::_send(Outgoing out)
 {
     auto requesting = _request(out);
-    const Answer answer = co_await requesting;
-    Json result = _result(answer);
+    Answer answer = co_await requesting;
+    Json result = _result(std::move(answer));
     if (out.verb != "GET" && onWrite)
         onWrite(out.path);
     co_return result;
 }
 
-Json ApiClient::_result(const Answer &answer)
+Json ApiClient::_result(Answer answer)
 {
-    Json body = _body(answer.body);
+    Json body = _body(std::exchange(answer.body, QByteArray()));
     if (!isSuccess(answer.status))
-        throw ApiException::fromBody(answer.status, body);
+        throw ApiException::fromBody(answer.status, std::move(body));
     return body;
 }
 
 // Empty gives null; JSON gives its value; anything else its text, malformed UTF-8 replaced.
+// A text nested too deeply is no JSON either, so it reads as its text.
 Json ApiClient::_body(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return Json();
-    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!parsed.is_discarded())
-        return parsed;
-    const std::string text = QString::fromUtf8(bytes).toStdString();
-    parsed = Json::parse(text, nullptr, false); // JSON whose only fault was a malformed sequence in a text
-    if (!parsed.is_discarded())
-        return parsed;
-    return Json(text);
+    if (auto parsed = JsonRead::parse(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return std::move(*parsed);
+    std::string text = QString::fromUtf8(bytes).toStdString();
+    if (auto parsed = JsonRead::parse(text)) // JSON whose only fault was a malformed sequence in a text
+        return std::move(*parsed);
+    return Json(std::move(text));
 }
 
 // --- Token refresh -------------------------------------------------------------
@@ -561,7 +610,8 @@ QCoro::Task<bool> ApiClient::_rotate()
         const Answer answer = co_await exchanging;
 
         if (isSuccess(answer.status)) {
-            const Json tokens = Json::parse(answer.body.begin(), answer.body.end()); // strict: throws on bad UTF-8
+            const Json tokens = JsonRead::parse(std::string_view(answer.body.constData(), size_t(answer.body.size())))
+                                    .value_or(Json()); // strict: bad UTF-8 is no token pair
             const auto access = JsonRead::stringOrNull(tokens, "access");
             if (!access)
                 co_return false;

@@ -99,10 +99,11 @@ private:
     bool _isOrigin(const QUrl &url) const;
     QNetworkReply *_dispatch(const Outgoing &out);
     QCoro::Task<QNetworkReply *> _head(QNetworkReply *reply, std::chrono::milliseconds limit);
-    QCoro::Task<Answer> _exchange(QNetworkReply *reply, std::chrono::milliseconds limit);
+    QCoro::Task<Answer> _exchange(QNetworkReply *reply, std::chrono::milliseconds limit,
+                                  std::optional<qint64> bodyLimit = JsonRead::maxBodyBytes);
     QCoro::Task<Answer> _request(Outgoing out);
     QCoro::Task<Json> _send(Outgoing out);
-    static Json _result(const Answer &answer);
+    static Json _result(Answer answer);
     static Json _body(const QByteArray &bytes);
     QCoro::Task<bool> _refresh();
     QCoro::Task<void> _fly();

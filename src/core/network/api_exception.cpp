@@ -8,18 +8,18 @@ namespace velmora {
 namespace {
 
 // A non-empty text is itself; a list gives the first message of its first
-// element only; anything else has none.
+// element only; anything else has none. Walked in a loop: a body may nest deeply.
 std::optional<QString> firstMessage(const Json &value)
 {
-    if (value.is_string()) {
-        const auto &s = value.get_ref<const std::string &>();
-        if (s.empty())
-            return std::nullopt;
-        return QString::fromStdString(s);
-    }
-    if (value.is_array() && !value.empty())
-        return firstMessage(value.front());
-    return std::nullopt;
+    const Json *at = &value;
+    while (at->is_array() && !at->empty())
+        at = &at->front();
+    if (!at->is_string())
+        return std::nullopt;
+    const auto &s = at->get_ref<const std::string &>();
+    if (s.empty())
+        return std::nullopt;
+    return QString::fromStdString(s);
 }
 
 std::optional<QString> firstMessageOf(const Json &object, const char *key)
@@ -35,7 +35,7 @@ ApiException::ApiException(int statusCode, QString code, QString message, FieldE
     , m_code(std::move(code))
     , m_message(std::move(message))
     , m_fieldErrors(std::move(fieldErrors))
-    , m_body(std::move(body))
+    , m_body(std::make_shared<const Json>(std::move(body)))
     , m_what(toString().toStdString())
 {
 }
@@ -48,6 +48,11 @@ ApiException ApiException::network()
 ApiException ApiException::file()
 {
     return ApiException(0, QStringLiteral("file"));
+}
+
+ApiException ApiException::tooLarge()
+{
+    return ApiException(0, QStringLiteral("too_large"));
 }
 
 QString ApiException::codeOfStatus(int statusCode)
@@ -68,7 +73,7 @@ QString ApiException::codeOfStatus(int statusCode)
     }
 }
 
-ApiException ApiException::fromBody(int statusCode, const Json &body)
+ApiException ApiException::fromBody(int statusCode, Json body)
 {
     if (!body.is_object()) {
         QString message;
@@ -107,7 +112,7 @@ ApiException ApiException::fromBody(int statusCode, const Json &body)
         else if (!fields.empty())
             message = fields.front().second;
     }
-    return ApiException(statusCode, code, message, std::move(fields), body);
+    return ApiException(statusCode, code, message, std::move(fields), std::move(body));
 }
 
 QString ApiException::fieldError(const QString &field) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,9 +25,12 @@ public:
     static ApiException network();
     // A local file to upload cannot be opened or read.
     static ApiException file();
+    // An answer read as JSON that grew beyond JsonRead::maxBodyBytes; it was not read to the end.
+    static ApiException tooLarge();
     // An answer outside 200..299. `body` is the decoded body: JSON, the raw text
     // as a JSON string when it was not JSON, or null when it was empty.
-    static ApiException fromBody(int statusCode, const Json &body);
+    // The body is taken over, never copied: an error body may be large.
+    static ApiException fromBody(int statusCode, Json body);
     // The machine code of a bare status.
     static QString codeOfStatus(int statusCode);
 
@@ -36,7 +40,7 @@ public:
     const FieldErrors &fieldErrors() const { return m_fieldErrors; }
     // The first message of one field, "" when it has none.
     QString fieldError(const QString &field) const;
-    const Json &body() const { return m_body; }
+    const Json &body() const { return *m_body; }
 
     // "ApiException(<status>, <code>, <message>)"
     QString toString() const;
@@ -47,7 +51,7 @@ private:
     QString m_code;
     QString m_message;
     FieldErrors m_fieldErrors;
-    Json m_body;
+    std::shared_ptr<const Json> m_body; // shared: exceptions are copied on their way up
     std::string m_what;
 };
 

@@ -237,7 +237,42 @@ QDateTime build(const DateParts &p)
     return QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(ms - qint64(p.offsetMinutes) * 60000);
 }
 
+// Whether no list or object of the text lies deeper than the limit; a linear
+// scan, so a hostile text cannot make the parser recurse.
+bool nestedWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<Json> parseSlowly(std::string_view text)
+{
+    if (!nestedWithin(text, maxDepth))
+        return std::nullopt;
+    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
 
 QString string(const Json &object, std::string_view key)
 {

@@ -13,7 +13,16 @@
 
 namespace velmora {
 
-// Decoded answers keep the service's key order and keep integers apart from fractions.
+// Which library does which job with JSON:
+// - Reading: every answer, live event, stored record and the release manifest
+//   goes through JsonRead::parse, which parses with simdjson (several times
+//   faster than a browser engine, and it validates UTF-8 as it goes) and hands
+//   the readers the value below, built from simdjson's document without
+//   recursion. The few texts simdjson leaves aside (numbers beyond 64 bits,
+//   keys given twice) are parsed by nlohmann, which reads them as it always has.
+// - Writing: request bodies and our own records are built and written with
+//   nlohmann, whose ordered object keeps the key order we write.
+// Decoded values keep the service's key order and keep integers apart from fractions.
 using Json = nlohmann::ordered_json;
 
 // A value of another kind than the reader expects. Deliberately not an
@@ -26,6 +35,19 @@ public:
 // Readers over a decoded JSON object. Absent and null values give the default;
 // a value of another kind is a JsonTypeError, never converted.
 namespace JsonRead {
+
+// One limit for every answer and stored record: deeper nesting is a malformed
+// text, so no reader, copy or error body ever walks further than this.
+inline constexpr int maxDepth = 256;
+// Answers read as JSON are refused beyond this size while they arrive; the
+// largest page of the service is a small fraction of it.
+inline constexpr qint64 maxBodyBytes = 8 * 1024 * 1024;
+
+// The value of a JSON text; none when it is not JSON: malformed, not valid
+// UTF-8, or nested deeper than maxDepth.
+std::optional<Json> parse(std::string_view text);
+// The same with nlohmann alone: slower, and what parse() must agree with.
+std::optional<Json> parseSlowly(std::string_view text);
 
 QString string(const Json &object, std::string_view key);
 std::optional<QString> stringOrNull(const Json &object, std::string_view key);

@@ -283,12 +283,12 @@ void LiveClient::_drop()
 
 void LiveClient::_dispatch(const QByteArray &text)
 {
-    const Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
+    const std::optional<Json> value = JsonRead::parse(std::string_view(text.constData(), size_t(text.size())));
+    if (!value)
         return;
     LiveEvent event;
     try {
-        event = LiveEvent::fromJson(value);
+        event = LiveEvent::fromJson(*value);
     } catch (const JsonTypeError &) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/network/no_cookie_jar.h"
 
 #include "core/debug_log.h"
+#include "core/network/json_read.h"
 #include "velmora_build_config.h"
 
 #include <QCoroNetworkReply>
@@ -19,7 +20,6 @@ namespace velmora {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 
 // The three leading numbers; an ASCII-digit match, as the manifest's rule reads.
 std::optional<std::array<qulonglong, 3>> versionParts(const QString &text)
@@ -100,9 +100,21 @@ QCoro::Task<bool> UpdateChecker::check()
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, reply, [reply] { reply->abort(); });
     limit.start(m_answerLimit);
+    bool tooLarge = false;
+    connect(reply, &QNetworkReply::downloadProgress, &limit, [reply, &tooLarge](qint64 received, qint64 total) {
+        if (!tooLarge && (received > JsonRead::maxBodyBytes || total > JsonRead::maxBodyBytes)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
 
     co_await reply;
     limit.stop();
+    if (tooLarge) {
+        reply->deleteLater();
+        logFailure("UpdateChecker", QStringLiteral("the manifest is larger than %1 bytes").arg(JsonRead::maxBodyBytes));
+        co_return false;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const auto error = reply->error();
     const QString errorString = reply->errorString();
@@ -131,9 +143,10 @@ void UpdateChecker::apply(const QByteArray &body)
     const QString text = utf8.decode(body);
     if (utf8.hasError())
         throw ManifestError("the manifest is not UTF-8");
-    const Json doc = Json::parse(body.toStdString(), nullptr, false);
-    if (doc.is_discarded())
+    const std::optional<Json> parsed = JsonRead::parse(std::string_view(body.constData(), size_t(body.size())));
+    if (!parsed)
         throw ManifestError("the manifest is not JSON");
+    const Json &doc = *parsed;
     if (!doc.is_object() || !doc.contains("release") || !doc["release"].is_object())
         return;
     const Json &release = doc["release"];

@@ -1,5 +1,7 @@
 #include "core/storage/prefs_key_value_store.h"
 
+#include "core/network/json_read.h"
+
 #include <QCoroSignal>
 #include <QObject>
 #include <stdexcept>
@@ -59,8 +61,8 @@ std::optional<PrefsKeyValueStore::Object> PrefsKeyValueStore::readJson(const QSt
     const auto text = readString(key);
     if (!text)
         return std::nullopt;
-    Object value = Object::parse(text->toStdString(), nullptr, false);
-    if (value.is_discarded() || !value.is_object())
+    std::optional<Object> value = JsonRead::parse(text->toStdString());
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }

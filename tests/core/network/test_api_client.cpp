@@ -7,6 +7,8 @@
 #include <QCoroTimer>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,63 @@ QString headerValue(const Json &entry, const QString &name)
         if (str(pair[0]).compare(name, Qt::CaseInsensitive) == 0)
             return str(pair[1]);
     return QString();
+}
+
+// Answers every request with a JSON body of the given size, sent as the socket
+// drains and without a length, so that only its end tells how long it is.
+class EndlessAnswer : public QObject {
+public:
+    explicit EndlessAnswer(qint64 size) : m_size(size)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool())
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n{\"pad\":\"");
+                    feed(socket);
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void feed(QTcpSocket *socket)
+    {
+        if (!socket->property("answered").toBool() || socket->bytesToWrite() > 256 * 1024)
+            return;
+        if (m_sent >= m_size) {
+            socket->write("\"}");
+            socket->disconnectFromHost();
+            return;
+        }
+        static const QByteArray chunk(64 * 1024, 'x');
+        socket->write(chunk);
+        m_sent += chunk.size();
+    }
+
+    QTcpServer m_server;
+    qint64 m_size;
+    qint64 m_sent = 0;
+};
+
+// The resident memory of this process, now and at its peak since the last reset, in bytes.
+qint64 memoryLine(const char *name)
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
 }
 
 } // namespace
@@ -494,6 +553,77 @@ private slots:
         server().addFault({.method = "GET", .path = "/ports/tasks/", .status = 200, .body = body.toStdString()});
         const Json value = test::await(client().get("/ports/tasks/"));
         QCOMPARE(QString::fromStdString(value.dump()), decoded);
+    }
+
+    // Deeper than the limit is no JSON: a success gives its text, an error its status alone.
+    void deepNestingIsNotJson_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray deep = "{\"full_name\": " + QByteArray(100000, '[') + "\"x\"" + QByteArray(100000, ']') + "}";
+        QTest::newRow("success") << 200 << deep;
+        QTest::newRow("error body") << 400 << "{\"detail\": " + QByteArray(100000, '[') + "\"x\"" + QByteArray(100000, ']') + "}";
+        QTest::newRow("error body cut short") << 500 << QByteArray(1000000, '[');
+    }
+
+    void deepNestingIsNotJson()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server().addFault({.method = "GET", .path = "/auth/me/", .status = status, .body = body.toStdString()});
+        if (status == 200) {
+            const Json value = test::await(client().get("/auth/me/"));
+            QVERIFY(value.is_string());
+            QCOMPARE(value.get_ref<const std::string &>().size(), size_t(body.size()));
+            return;
+        }
+        const auto e = failureOf(client().get("/auth/me/"));
+        QVERIFY(e);
+        QCOMPARE(e->statusCode(), status);
+        QCOMPARE(e->code(), ApiException::codeOfStatus(status));
+        QCOMPARE(e->message(), QString());
+        QVERIFY(e->body().empty());
+    }
+
+    // An answer read as JSON may not grow without bound; raw bytes may.
+    void tooLargeWithALength()
+    {
+        const std::string big = "{\"pad\":\"" + std::string(size_t(JsonRead::maxBodyBytes), 'x') + "\"}";
+        server().addFault({.method = "GET", .path = "/ports/tasks/", .status = 200, .body = big});
+        const auto e = failureOf(client().get("/ports/tasks/"));
+        QVERIFY(e);
+        QCOMPARE(e->statusCode(), 0);
+        QCOMPARE(e->code(), QStringLiteral("too_large"));
+
+        server().addFault({.method = "GET", .path = "/ports/tasks/", .status = 500, .body = big});
+        QCOMPARE(failureOf(client().get("/ports/tasks/"))->code(), QStringLiteral("too_large"));
+
+        server().addFault({.method = "GET", .path = "/ports/documents/501/download/", .status = 200, .body = big,
+                           .contentType = "application/octet-stream"});
+        QCOMPARE(size_t(test::await(client().bytes("/ports/documents/501/download/")).size()), big.size());
+
+        // Sane answers read as before.
+        QVERIFY(test::await(client().get("/ports/tasks/201/")).is_object());
+    }
+
+    void tooLargeWhileArriving()
+    {
+        const qint64 size = 50 * 1024 * 1024;
+        EndlessAnswer answer(size);
+        ApiClient client([] { return QStringLiteral("en"); }, answer.origin());
+        QFile clear("/proc/self/clear_refs");
+        const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        const qint64 before = memoryLine("VmRSS:");
+
+        const auto e = failureOf(client.get("/ports/tasks/"));
+        QVERIFY(e);
+        QCOMPARE(e->code(), QStringLiteral("too_large"));
+        QVERIFY2(answer.sent() < size / 2, "the answer was read on after the limit");
+        const qint64 slack = 4 * JsonRead::maxBodyBytes;
+        QVERIFY2(memoryLine("VmRSS:") - before < slack, "the refused answer's memory stays taken");
+        if (peakReset)
+            QVERIFY2(memoryLine("VmHWM:") - before < slack, "the refused answer took too much memory at its peak");
     }
 
     void wrongShapeIsATypeError_data()

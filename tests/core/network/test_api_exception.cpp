@@ -96,6 +96,31 @@ private slots:
         QCOMPARE(network.code(), QStringLiteral("network"));
         QVERIFY(network.message().isEmpty() && network.fieldErrors().empty() && network.body() == Json::object());
         QCOMPARE(ApiException::file().code(), QStringLiteral("file"));
+        QCOMPARE(ApiException::tooLarge().statusCode(), 0);
+        QCOMPARE(ApiException::tooLarge().code(), QStringLiteral("too_large"));
+    }
+
+    // Built in code, so no parser limit stands in the way: the error is built
+    // without recursing per level, and copies of it share the body.
+    void deeplyNestedBody()
+    {
+        Json deep = "Too deep.";
+        for (int level = 0; level < 1000000; ++level) {
+            Json outer = Json::array();
+            outer.push_back(std::move(deep));
+            deep = std::move(outer);
+        }
+        Json body = Json::object();
+        body["detail"] = Json::array({Json::array()});
+        body["title"] = std::move(deep); // last: growing an ordered object copies what it holds
+        const Json *inner = &body["title"];
+        const ApiException e = ApiException::fromBody(400, std::move(body));
+        QCOMPARE(e.code(), QStringLiteral("validation"));
+        QCOMPARE(e.message(), QStringLiteral("Too deep."));
+        QCOMPARE(fieldsText(e.fieldErrors()), QStringLiteral("title=Too deep."));
+        QVERIFY(&e.body()["title"] == inner); // taken over, not copied
+        const ApiException copy = e;
+        QVERIFY(&copy.body() == &e.body());
     }
 
     void textForm()

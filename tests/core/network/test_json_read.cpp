@@ -1,6 +1,8 @@
 #include "core/network/json_read.h"
 
 #include <QTest>
+
+#include <limits>
 #include <QTimeZone>
 
 using namespace velmora;
@@ -206,6 +208,132 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, Page<qint64>::fromJson(answer, [](const Json &item) {
             return JsonRead::integer(item, "id");
         }));
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected"); // the value written back, "none" when refused
+
+        const auto nested = [](int levels, const QByteArray &inner = "1") {
+            return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+        };
+        const int limit = JsonRead::maxDepth;
+        QTest::newRow("object in key order") << QByteArray(R"({"b": 1, "a": [true, null]})") << R"({"b":1,"a":[true,null]})";
+        QTest::newRow("nested to the limit") << nested(limit) << QString::fromLatin1(nested(limit));
+        QTest::newRow("one level past the limit") << nested(limit + 1) << "none";
+        QTest::newRow("objects count as levels")
+            << QByteArray(R"({"a":)") + nested(limit - 1) + "}" << QString::fromLatin1(QByteArray(R"({"a":)") + nested(limit - 1) + "}");
+        QTest::newRow("objects past the limit") << QByteArray(R"({"a":)") + nested(limit) + "}" << "none";
+        QTest::newRow("100,000 levels") << nested(100000) << "none";
+        QTest::newRow("100,000 levels cut short") << QByteArray(100000, '[') << "none";
+        const QByteArray brackets = "[\"" + QByteArray(1000, '[') + "\"]";
+        QTest::newRow("brackets inside a text do not count") << brackets << QString::fromLatin1(brackets);
+        const QByteArray escaped = "[\"\\\"" + QByteArray(1000, '{') + "\"]";
+        QTest::newRow("an escaped quote does not end the text") << escaped << QString::fromLatin1(escaped);
+        QTest::newRow("not JSON") << QByteArray("{\"a\": ") << "none";
+        QTest::newRow("empty") << QByteArray() << "none";
+        QTest::newRow("trailing text") << QByteArray("{} x") << "none";
+        QTest::newRow("malformed UTF-8") << QByteArray("[\"a\377\"]") << "none";
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        const auto value = JsonRead::parse(std::string_view(text.constData(), size_t(text.size())));
+        QCOMPARE(value ? QString::fromStdString(value->dump()) : QStringLiteral("none"), expected);
+    }
+
+    // The fast parser and the reference one agree value for value, and the
+    // readers give the same through both.
+    void edgeValues_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("expected"); // "not JSON" when the text is refused
+
+        const QString max = QString::number(std::numeric_limits<qint64>::max());
+        const QString min = QString::number(std::numeric_limits<qint64>::min());
+        QTest::newRow("1e308 as an integer") << QByteArray("{\"v\": 1e308}") << "integer" << max;
+        QTest::newRow("-1e308 as an integer") << QByteArray("{\"v\": -1e308}") << "integer" << min;
+        QTest::newRow("-0 as an integer") << QByteArray("{\"v\": -0}") << "integer" << "0";
+        QTest::newRow("-0.0 as an integer") << QByteArray("{\"v\": -0.0}") << "integer" << "0";
+        QTest::newRow("-0 as a text") << QByteArray("{\"v\": -0}") << "string" << "type error";
+        QTest::newRow("2^63 - 1") << QByteArray("{\"v\": 9223372036854775807}") << "integer" << max;
+        QTest::newRow("2^63") << QByteArray("{\"v\": 9223372036854775808}") << "integer" << max;
+        QTest::newRow("2^64 - 1") << QByteArray("{\"v\": 18446744073709551615}") << "integer" << max;
+        QTest::newRow("2^64") << QByteArray("{\"v\": 18446744073709551616}") << "integer" << max;
+        QTest::newRow("-2^63") << QByteArray("{\"v\": -9223372036854775808}") << "integer" << min;
+        QTest::newRow("-2^63 - 1") << QByteArray("{\"v\": -9223372036854775809}") << "integer" << min;
+        QTest::newRow("30 digits") << QByteArray("{\"v\": 123456789012345678901234567890}") << "integerOrNull" << max;
+        QTest::newRow("1e400") << QByteArray("{\"v\": 1e400}") << "integer" << "not JSON";
+        QTest::newRow("1.5 where an integer is wanted") << QByteArray("{\"v\": 1.5}") << "integer" << "1";
+        QTest::newRow("-1.5 where an integer is wanted") << QByteArray("{\"v\": -1.5}") << "integer" << "-1";
+        QTest::newRow("1.5 where a text is wanted") << QByteArray("{\"v\": 1.5}") << "string" << "type error";
+        QTest::newRow("\"12\" as a text") << QByteArray("{\"v\": \"12\"}") << "string" << "\"12\"";
+        QTest::newRow("\"12\" as an integer") << QByteArray("{\"v\": \"12\"}") << "integer" << "type error";
+        QTest::newRow("null as an integer") << QByteArray("{\"v\": null}") << "integer" << "0";
+        QTest::newRow("null as a text or none") << QByteArray("{\"v\": null}") << "stringOrNull" << "none";
+        QTest::newRow("null as a list of objects") << QByteArray("{\"v\": null}") << "objects" << "[]";
+        QTest::newRow("missing key") << QByteArray("{\"w\": 1}") << "integerOrNull" << "none";
+        QTest::newRow("missing key as a flag") << QByteArray("{}") << "flag" << "false";
+        QTest::newRow("key given twice: the last wins") << QByteArray("{\"v\": 1, \"w\": 0, \"v\": 2}") << "integer" << "2";
+        QTest::newRow("key given twice, first a list")
+            << QByteArray("{\"v\": [{\"a\": 1}], \"v\": \"x\"}") << "string" << "\"x\"";
+        QTest::newRow("key given twice in a nested object")
+            << QByteArray("{\"v\": {\"a\": 1, \"a\": {\"b\": 2}}}") << "object" << "{\"a\":{\"b\":2}}";
+        QTest::newRow("lone high surrogate") << QByteArray("{\"v\": \"\\ud800\"}") << "string" << "not JSON";
+        QTest::newRow("lone low surrogate") << QByteArray("{\"v\": \"\\udc00\"}") << "string" << "not JSON";
+        QTest::newRow("surrogate pair") << QByteArray("{\"v\": \"\\ud83d\\ude00\"}") << "string" << QString("\"\U0001F600\"");
+        QTest::newRow("escaped NUL") << QByteArray("{\"v\": \"a\\u0000b\"}") << "string" << QString("\"a") + QChar(0) + "b\"";
+        QTest::newRow("raw NUL") << QByteArray("{\"v\": \"a\0b\"}", 12) << "string" << "not JSON";
+        QTest::newRow("invalid UTF-8") << QByteArray("{\"v\": \"a\377\"}") << "string" << "not JSON";
+        QTest::newRow("over-long encoding") << QByteArray("{\"v\": \"\xc0\xaf\"}") << "string" << "not JSON";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"v\": 3}") << "integer" << "3";
+        QTest::newRow("not JSON") << QByteArray("{v: 3}") << "integer" << "not JSON";
+        QTest::newRow("trailing comma") << QByteArray("{\"v\": 3,}") << "integer" << "not JSON";
+        QTest::newRow("two values") << QByteArray("{\"v\": 3} {}") << "integer" << "not JSON";
+        QTest::newRow("a date") << QByteArray("{\"v\": \"2024-05-01T10:00:00Z\"}") << "date" << "2024-05-01T10:00:00.000Z";
+        QTest::newRow("too deep")
+            << QByteArray("{\"v\": ") + QByteArray(JsonRead::maxDepth, '[') + QByteArray(JsonRead::maxDepth, ']') + "}"
+            << "integer" << "not JSON";
+    }
+
+    void edgeValues()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reader);
+        QFETCH(QString, expected);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const auto fast = JsonRead::parse(view);
+        const auto reference = JsonRead::parseSlowly(view);
+        QCOMPARE(fast.has_value(), reference.has_value());
+        if (fast) {
+            QCOMPARE(QString::fromStdString(fast->dump()), QString::fromStdString(reference->dump()));
+            QCOMPARE(fast->is_number_unsigned(), reference->is_number_unsigned());
+        }
+        QCOMPARE(fast ? readAs(reader, *fast) : QStringLiteral("not JSON"), expected);
+        QCOMPARE(reference ? readAs(reader, *reference) : QStringLiteral("not JSON"), expected);
+    }
+
+    // Large and deep texts agree too, and a text deeper than the limit is refused by both.
+    void largeTextsAgree()
+    {
+        std::string page = "{\"count\": 3000, \"next\": null, \"results\": [";
+        for (int i = 0; i < 3000; ++i) {
+            page += (i ? "," : "");
+            page += "{\"id\": " + std::to_string(i) + ", \"n\": -" + std::to_string(i) + ".25, \"t\": \"\\u00e9t\\u00e9 "
+                + std::to_string(i) + "\", \"f\": true, \"x\": null, \"l\": [[1], {\"a\": [2, {\"b\": 3}]}], \"o\": {}}";
+        }
+        page += "]}";
+        const auto fast = JsonRead::parse(page);
+        QVERIFY(fast);
+        QCOMPARE(fast->dump(), JsonRead::parseSlowly(page)->dump());
+
+        const std::string deep = std::string(size_t(2000000), '[') + std::string(size_t(2000000), ']');
+        QVERIFY(!JsonRead::parse(deep));
+        QVERIFY(!JsonRead::parseSlowly(deep));
     }
 
     void asObjectAndList()

@@ -32,6 +32,7 @@ private slots:
         QTest::newRow("broken") << "{" << false;
         QTest::newRow("text") << "\"hello\"" << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("nested too deeply") << "{\"a\": " + QString(100000, '[') + QString(100000, ']') + "}" << false;
     }
     void readJson()
     {

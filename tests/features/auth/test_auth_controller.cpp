@@ -125,11 +125,18 @@ private slots:
                                     << false << "{\"access\":\"ACCESS\",\"refresh\":\"REFRESH\"}";
         QTest::newRow("null access") << "{\"access\":null,\"account\":{\"id\":1}}" << none << false << false << false
                                      << false << "{\"access\":null,\"account\":{\"id\":1}}";
-        QTest::newRow("not JSON") << "{" << none << false << false << false << false << "{";
+        // A record that does not read would fail every start: it goes.
+        QTest::newRow("not JSON") << "{" << none << false << false << false << false << none;
         QTest::newRow("access of another kind") << "{\"access\":5,\"account\":{\"id\":1}}" << none << false << false
-                                                << false << false << "{\"access\":5,\"account\":{\"id\":1}}";
+                                                << false << false << none;
         QTest::newRow("account of another kind") << "{\"access\":\"ACCESS\",\"account\":[1]}" << none << false << false
-                                                 << false << false << "{\"access\":\"ACCESS\",\"account\":[1]}";
+                                                 << false << false << none;
+        QTest::newRow("account field of another kind")
+            << "{\"access\":\"ACCESS\",\"account\":{\"id\":1,\"full_name\":7}}" << none << false << false << false
+            << false << none;
+        QTest::newRow("account nested too deeply")
+            << "{\"access\":\"ACCESS\",\"account\":{\"id\":1,\"x\":" + QString(100000, '[') + QString(100000, ']') + "}}"
+            << none << false << false << false << false << none;
         QTest::newRow("only in the preferences: moved") << none << full << false << false << true << true << full;
         QTest::newRow("in both: the credential store wins")
             << full << "{\"access\":\"old\",\"refresh\":\"old\",\"account\":{\"id\":1}}" << false << false << true << true
@@ -202,6 +209,55 @@ private slots:
         QCOMPARE(auth().account()->username(), QStringLiteral("stale"));
         QCOMPARE(m_notified, 1);
         QCOMPARE(m_keys->writes, writes);
+    }
+
+    // An account answer that does not read is an error of that request: never
+    // kept, never stored, so the next start still has the last good record.
+    void hostileAccountAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray fields = R"("id": 1, "username": "dilnoza", )";
+        QTest::newRow("full name a number") << "{" + fields + R"("full_name": 5})";
+        QTest::newRow("user name a number") << QByteArray(R"({"id": 1, "username": 7})");
+        QTest::newRow("photo a number") << "{" + fields + R"("photo": 3})";
+        QTest::newRow("photo an object") << "{" + fields + R"("photo": {"url": "/a.png"}})";
+        QTest::newRow("flag a text") << "{" + fields + R"("is_premium": "yes"})";
+        QTest::newRow("nested too deeply") << "{" + fields + R"("x": )" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+        QTest::newRow("a list") << QByteArray("[]");
+    }
+
+    void hostileAccountAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        const QString record = withTokens("{\"access\":\"ACCESS\",\"refresh\":\"REFRESH\",\"account\":{\"username\":\"stale\"}}");
+        m_keys->items[item] = record;
+        server().addFault({.method = "GET", .path = "/auth/me/", .status = 200, .body = answer.toStdString(), .times = 0});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^AuthController: .*expected"));
+        test::await(auth().restore()); // its background reload meets the answer first
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(auth().reload()));
+        QCOMPARE(auth().status(), AuthStatus::signedIn);
+        QCOMPARE(auth().account()->username(), QStringLiteral("stale"));
+        QCOMPARE(m_keys->item(item), std::optional(record));
+
+        // Nor does a sign-in take it.
+        test::await(auth().clear());
+        const QString flow = test::await(auth().api().startLogin("dilnoza"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(auth().password(flow, password)));
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_keys->item(item), std::nullopt);
+    }
+
+    // A record that does not read is no session: removed, signed out, logged, at every start.
+    void unreadableRecordIsRemovedAndLogged()
+    {
+        m_keys->items[item] = withTokens("{\"access\":\"ACCESS\",\"account\":{\"id\":1,\"photo\":{}}}");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^AuthController: the stored session does not read: .*photo"));
+        test::await(auth().restore());
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_keys->item(item), std::nullopt);
+        makeController();
+        test::await(auth().restore());
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
     }
 
     // --- Signing in ---------------------------------------------------------------------------

@@ -22,20 +22,28 @@ struct StoredSession {
     Account account;
 };
 
-// A record without an access token or an account, or one that is not of the
-// shape the controller writes, is no session.
-std::optional<StoredSession> readSession(const QString &text)
+// A record without an access token or an account is no session.
+std::optional<StoredSession> readSession(const Json &record)
 {
-    const Json record = Json::parse(text.toStdString(), nullptr, false);
-    if (record.is_discarded() || !record.is_object())
+    const auto access = JsonRead::stringOrNull(record, "access");
+    const Json *account = JsonRead::object(record, "account");
+    if (!access || !account)
         return std::nullopt;
+    return StoredSession{*access, JsonRead::stringOrNull(record, "refresh"), Account(*account)};
+}
+
+// A record that is not of the shape the controller writes: none, and why.
+std::optional<StoredSession> readSession(const QString &text, QString &unreadable)
+{
+    const std::optional<Json> record = JsonRead::parse(text.toStdString());
+    if (!record || !record->is_object()) {
+        unreadable = QStringLiteral("the stored session is not a JSON object");
+        return std::nullopt;
+    }
     try {
-        const auto access = JsonRead::stringOrNull(record, "access");
-        const Json *account = JsonRead::object(record, "account");
-        if (!access || !account)
-            return std::nullopt;
-        return StoredSession{*access, JsonRead::stringOrNull(record, "refresh"), Account(*account)};
-    } catch (const JsonTypeError &) {
+        return readSession(*record);
+    } catch (const JsonTypeError &error) {
+        unreadable = QStringLiteral("the stored session does not read: ") + QString::fromUtf8(error.what());
         return std::nullopt;
     }
 }
@@ -87,7 +95,18 @@ QCoro::Task<void> AuthController::restore()
 {
     auto read = _readRecord();
     const std::optional<QString> text = co_await std::move(read);
-    auto session = text ? readSession(*text) : std::nullopt;
+    QString unreadable;
+    auto session = text ? readSession(*text, unreadable) : std::nullopt;
+    if (!unreadable.isEmpty()) {
+        // Kept, it would fail every start the same way.
+        logFailure(kClass, unreadable);
+        try {
+            auto remove = m_credentials->remove(sessionItem);
+            co_await std::move(remove);
+        } catch (const CredentialStoreError &error) {
+            logFailure(kClass, error);
+        }
+    }
     if (session) {
         m_access = session->access;
         m_refresh = session->refresh;

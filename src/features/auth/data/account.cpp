@@ -5,6 +5,18 @@ namespace velmora {
 Account::Account(Json json) : m_json(std::move(json))
 {
     JsonRead::asObject(m_json);
+    // Read everything once now: a property that fails later would fail in a paint or a slot.
+    id();
+    username();
+    fullName();
+    firstName();
+    lastName();
+    photo();
+    language();
+    isVerified();
+    isPremium();
+    phoneVerified();
+    hasTelegram();
 }
 
 qint64 Account::id() const

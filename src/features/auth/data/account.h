@@ -13,7 +13,8 @@ namespace velmora {
 // session record stores it) and every property is read from it on access.
 class Account {
 public:
-    // Throws JsonTypeError when the value is not an object.
+    // Throws JsonTypeError when the value is not an object or one of the
+    // properties below has a value of another kind: such an account is never kept.
     explicit Account(Json json);
 
     const Json &json() const { return m_json; }

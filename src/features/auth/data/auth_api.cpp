@@ -23,8 +23,8 @@ QCoro::Task<Json> AuthApi::_open(QString path, Json body)
 QCoro::Task<Account> AuthApi::me()
 {
     auto request = m_client->get(QStringLiteral("/auth/me/"));
-    const Json answer = co_await std::move(request);
-    co_return Account(answer);
+    Json answer = co_await std::move(request);
+    co_return Account(std::move(answer));
 }
 
 QCoro::Task<void> AuthApi::setLanguage(QString language)

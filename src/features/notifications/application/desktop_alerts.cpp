@@ -42,7 +42,7 @@ QString AlertPayload::toJson() const
 AlertPayload AlertPayload::fromJson(const QString &text)
 {
     AlertPayload payload;
-    const Json json = Json::parse(text.toStdString(), nullptr, false);
+    const Json json = JsonRead::parse(text.toStdString()).value_or(Json());
     if (!json.is_object())
         return payload; // also what a parse failure gives
     if (auto route = json.find("route"); route != json.end() && route->is_string())

@@ -272,8 +272,13 @@ private Q_SLOTS:
         skipped("data field without a colon", "data\n\n");
         skipped("lone CRs", "\r\r\r\r");
 
-        QTest::newRow("deep nesting under another key")
-            << "data: {\"type\":\"port\",\"x\":" + repeated("[", 50000) + repeated("]", 50000) + "}\n\n"
+        skipped("deep nesting under another key",
+                "data: {\"type\":\"port\",\"x\":" + repeated("[", 50000) + repeated("]", 50000) + "}\n\n");
+        skipped("nesting just past the limit", "data: {\"type\":\"port\",\"x\":" + repeated("[", JsonRead::maxDepth)
+                                                   + repeated("]", JsonRead::maxDepth) + "}\n\n");
+        QTest::newRow("nesting at the limit")
+            << "data: {\"type\":\"port\",\"x\":" + repeated("[", JsonRead::maxDepth - 1)
+                   + repeated("]", JsonRead::maxDepth - 1) + "}\n\n"
             << QStringList{"port"} << true;
         QTest::newRow("huge id") << std::string("data: {\"type\":\"port\",\"id\":123456789012345678901234567890}\n\n")
                                  << QStringList{"port id=9223372036854775807"} << true;

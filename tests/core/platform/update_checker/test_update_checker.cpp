@@ -101,6 +101,10 @@ private slots:
         QTest::newRow("not an object keeps") << 200 << "[1]" << true << "keep" << "";
         QTest::newRow("version of another type") << 200 << "{\"release\":{\"version\":150}}" << false << "keep" << "";
         QTest::newRow("malformed json") << 200 << "{\"release\":" << false << "keep" << "";
+        QTest::newRow("nested too deeply") << 200 << "{\"release\":" + QString(100000, '[') + QString(100000, ']') + "}"
+                                           << false << "keep" << "";
+        QTest::newRow("too large") << 200 << QString::fromStdString(release("1.5.0", "{\"pad\":\"" + std::string(9 << 20, 'x') + "\"}"))
+                                   << false << "keep" << "";
         QTest::newRow("not found") << 404 << "" << false << "keep" << "";
         QTest::newRow("server error") << 500 << "{}" << false << "keep" << "";
     }

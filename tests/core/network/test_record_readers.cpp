@@ -1,0 +1,242 @@
+// Every record reader of the client, fed its own sample with one value at a
+// time replaced by a value of every other JSON kind: the reader answers a
+// JsonTypeError (or, where it is lenient, reads on) and never anything else.
+#include "core/network/json_read.h"
+#include "core/network/live_client.h"
+#include "core/platform/window_mode.h"
+#include "features/auth/data/account.h"
+#include "features/auth/data/auth_step.h"
+#include "features/messages/data/message.h"
+#include "features/notifications/application/desktop_alerts.h"
+#include "features/notifications/data/app_notification.h"
+#include "features/tasks/data/person.h"
+#include "features/tasks/data/port_ref.h"
+#include "features/tasks/data/task_item.h"
+#include "features/tasks/data/timer_entry.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+using Reader = std::function<void(const Json &)>;
+
+struct Record {
+    const char *name;
+    Json sample;
+    Reader read;
+    // Pointers below which any value reads (dates, texts taken in any form, records read leniently).
+    std::vector<std::string> lenient;
+};
+
+const Json person = {{"id", 3}, {"username", "aiko.s"}, {"full_name", "Aiko Sato"}, {"photo", "/media/a/3.jpg"}};
+
+const Json task = {{"id", 201},
+                   {"port", 101},
+                   {"port_uid", "NQ4TZP"},
+                   {"key", "NQ-1"},
+                   {"title", "Berth map"},
+                   {"desc", "Batch the tiles."},
+                   {"type", "bug"},
+                   {"group", "review"},
+                   {"priority", "high"},
+                   {"level", "hard"},
+                   {"status", "task"},
+                   {"order", 1000},
+                   {"assignees", Json::array({person})},
+                   {"images", Json::array({{{"id", 9}, {"url", "/media/t/9.png"}}})},
+                   {"time_spent", 3600},
+                   {"timer_started_at", "2025-03-04T08:30:00Z"},
+                   {"updated_at", "2025-03-04T09:00:00Z"}};
+
+std::vector<Record> records()
+{
+    const Json port = {{"id", 101},
+                       {"uid", "NQ4TZP"},
+                       {"name", "Harbour"},
+                       {"desc", "Berths"},
+                       {"status", "active"},
+                       {"role", "lead"},
+                       {"is_admin", true},
+                       {"deadline", "2025-06-01"},
+                       {"owner", person},
+                       {"team", Json::array({{{"user", person}, {"title", "Designer"}, {"role", "member"}}})}};
+    const Json message = {{"id", 7},
+                          {"port", 101},
+                          {"kind", "message"},
+                          {"content", "Hello"},
+                          {"created_at", "2025-03-04T09:00:00Z"},
+                          {"updated_at", "2025-03-04T09:01:00Z"},
+                          {"user", person},
+                          {"image_url", "/media/m/7.png"},
+                          {"image_width", 640},
+                          {"image_height", 480},
+                          {"mentions",
+                           {{"users", Json::array({person})},
+                            {"tasks", Json::array({{{"id", 201}, {"key", "NQ-1"}, {"title", "Berth map"}}})},
+                            {"documents", Json::array({{{"id", 501},
+                                                        {"key", "D-1"},
+                                                        {"name", "Plan"},
+                                                        {"kind", "pdf"},
+                                                        {"size", 1024},
+                                                        {"extension", "pdf"}}})}}},
+                          {"deleted_at", "2025-03-05T09:00:00Z"},
+                          {"delete_until", "2025-03-04T10:00:00Z"}};
+    const Json notification = {{"id", 4},
+                               {"kind", "task"},
+                               {"title", "Assigned"},
+                               {"body", "You were assigned"},
+                               {"url", "/ports/101/"},
+                               {"actor", {{"full_name", ""}, {"username", "aiko.s"}, {"photo", "/a.jpg"}}}, // an empty name reads both
+                               {"is_read", false},
+                               {"created_at", "2025-03-04T09:00:00Z"}};
+    const Json timer = {{"id", 12},
+                        {"task", 201},
+                        {"user", person},
+                        {"started_at", "2025-03-04T08:30:00Z"},
+                        {"ended_at", "2025-03-04T09:30:00Z"},
+                        {"seconds", 3600},
+                        {"is_running", false},
+                        {"task_key", "NQ-1"},
+                        {"task_title", "Berth map"},
+                        {"port_name", "Harbour"}};
+    const Json account = {{"id", 1},
+                          {"username", "dilnoza"},
+                          {"full_name", "Dilnoza Karimova"},
+                          {"first_name", "Dilnoza"},
+                          {"last_name", "Karimova"},
+                          {"photo", "/media/a/1.jpg"},
+                          {"language", "uz"},
+                          {"is_verified", true},
+                          {"is_premium", false},
+                          {"phone_verified", true},
+                          {"has_telegram", false},
+                          {"username_change_at", "2025-04-01T00:00:00Z"}};
+
+    return {
+        {"Account", account, [](const Json &o) { Account{o}; }, {"/username_change_at"}},
+        {"AuthStep", {{"step", "otp"}, {"methods", Json::array({"totp", "telegram"})}},
+         [](const Json &o) { AuthStep::fromJson(o); }, {"/methods/"}},
+        {"LiveEvent", {{"type", "message"}, {"id", 7}, {"port", 101}, {"action", "created"}},
+         [](const Json &o) { LiveEvent::fromJson(o); }, {}},
+        {"Person", person, [](const Json &o) { Person::fromJson(o); }, {}},
+        {"PortRef", port, [](const Json &o) { PortRef::fromJson(o); }, {}},
+        {"TaskItem", task, [](const Json &o) { TaskItem::fromJson(o); }, {"/timer_started_at", "/updated_at"}},
+        {"Page of tasks", {{"count", 1}, {"next", "?page=2"}, {"results", Json::array({task})}},
+         [](const Json &o) { Page<TaskItem>::fromJson(o, [](const Json &t) { return TaskItem::fromJson(t); }); },
+         {"/next", "/results/0/timer_started_at", "/results/0/updated_at"}},
+        {"TimerEntry", timer, [](const Json &o) { TimerEntry::fromJson(o); }, {"/started_at", "/ended_at"}},
+        {"AppNotification", notification, [](const Json &o) { AppNotification::fromJson(o); }, {"/created_at"}},
+        {"Message", message, [](const Json &o) { Message::fromJson(o); },
+         {"/created_at", "/updated_at", "/deleted_at", "/delete_until"}},
+        // Stored records of the client's own: read leniently, never an error.
+        {"window bounds", {{"maximized", false}, {"x", 10}, {"y", 20}, {"width", 800}, {"height", 600}},
+         [](const Json &o) { StoredWindowBounds::read(o); }, {"/"}},
+        {"alert payload", {{"route", "/ports/101/chat"}, {"note", 4}},
+         [](const Json &o) { AlertPayload::fromJson(QString::fromStdString(o.dump())); }, {"/"}},
+    };
+}
+
+// The kinds a reader tells apart: a whole number and a fraction are both numbers.
+int kindOf(const Json &v)
+{
+    if (v.is_number())
+        return 1;
+    return int(v.type()) + 10;
+}
+
+const std::vector<Json> &replacements()
+{
+    static const std::vector<Json> values = {nullptr,  true,          7,          -2.5,         "text",
+                                             "",       Json::array(), Json::array({1}), Json::object(),
+                                             Json::object({{"a", 1}})};
+    return values;
+}
+
+// Every value of the sample below the root, as JSON pointers, walked without recursion.
+std::vector<std::pair<Json::json_pointer, const Json *>> valuesOf(const Json &sample)
+{
+    std::vector<std::pair<Json::json_pointer, const Json *>> out, todo{{Json::json_pointer(), &sample}};
+    while (!todo.empty()) {
+        const auto [at, value] = todo.back();
+        todo.pop_back();
+        if (value != &sample)
+            out.emplace_back(at, value);
+        if (value->is_object())
+            for (const auto &[key, inner] : value->items())
+                todo.emplace_back(at / key, &inner);
+        else if (value->is_array())
+            for (size_t i = 0; i < value->size(); ++i)
+                todo.emplace_back(at / i, &(*value)[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestRecordReaders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void samplesRead()
+    {
+        for (const Record &record : records())
+            record.read(record.sample);
+    }
+
+    void everyFieldOfEveryKind_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("fails");
+
+        const auto all = records();
+        for (size_t r = 0; r < all.size(); ++r) {
+            for (const auto &[at, original] : valuesOf(all[r].sample)) {
+                const std::string text = at.to_string();
+                const bool inList = !at.empty() && at.parent_pointer() != Json::json_pointer()
+                    && all[r].sample.at(at.parent_pointer()).is_array();
+                bool lenient = false;
+                for (const std::string &prefix : all[r].lenient)
+                    lenient = lenient || text.rfind(prefix, 0) == 0;
+                for (const Json &value : replacements()) {
+                    if (!value.is_null() && kindOf(value) == kindOf(*original))
+                        continue;
+                    // Absent or null is the default, except as an element of a list of records.
+                    const bool fails = !lenient && (!value.is_null() || inList);
+                    const std::string row = std::string(all[r].name) + " " + text + " = " + value.dump();
+                    QTest::newRow(row.c_str()) << int(r) << QString::fromStdString(text)
+                                               << QString::fromStdString(value.dump()) << fails;
+                }
+            }
+        }
+    }
+
+    void everyFieldOfEveryKind()
+    {
+        QFETCH(int, record);
+        QFETCH(QString, pointer);
+        QFETCH(QString, value);
+        QFETCH(bool, fails);
+
+        const Record subject = records()[size_t(record)];
+        Json mutated = subject.sample;
+        mutated[Json::json_pointer(pointer.toStdString())] = Json::parse(value.toStdString());
+        bool typeError = false;
+        try {
+            subject.read(mutated);
+        } catch (const JsonTypeError &) {
+            typeError = true;
+        } catch (const std::exception &other) {
+            QFAIL(qPrintable(QStringLiteral("another error: ") + QString::fromUtf8(other.what())));
+        }
+        QCOMPARE(typeError, fails);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordReaders)
+#include "test_record_readers.moc"
