@@ -1,12 +1,10 @@
 // Day separators, file sizes, image addresses and credentials, and the mention text view,
 // inside the real root view as the host nests it.
-#include "app/velmora_app.h"
 #include "features/messages/presentation/chat_format.h"
 #include "features/messages/presentation/mention_text.h"
 #include "l10n/app_localizations.h"
 #include "support/app_fixture.h"
 
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace velmora;
@@ -15,22 +13,10 @@ namespace {
 
 const QChar nbsp(0x00A0);
 
-// A view inside the root view, which sits inside a host view as the program puts it.
+// A view inside the root view, which sits inside the engine's view as the program puts it.
 struct Nested {
-    test::AppFixture app;
-    VelmoraApp *root = nullptr;
-    QWidget *view = nullptr;
-
-    Nested()
-    {
-        auto *host = new QWidget;
-        auto *layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        root = new VelmoraApp(*app.services, {});
-        layout->addWidget(root);
-        app.window->setCentralWidget(host);
-        view = new QWidget(root);
-    }
+    test::HostedApp app;
+    QWidget *view = app.place(new QWidget);
 };
 
 QDateTime berlin(int y, int m, int d, int h, int min)
@@ -134,7 +120,6 @@ private slots:
     void mentionTextTapsTasksAndDocuments()
     {
         Nested nested;
-        nested.app.window->show();
         Message m;
         m.content = QStringLiteral("<b>see</b> #ABC and #DOC with @dev1");
         m.mentionedTasks = {MentionedTask{9, QStringLiteral("ABC"), QStringLiteral("Fix & login")}};

@@ -1,11 +1,13 @@
 #include "features/messages/presentation/mention_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/paint/text_lines.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <cmath>
@@ -29,15 +31,42 @@ MentionText::~MentionText() = default;
 void MentionText::setParts(QList<MessagePart> parts)
 {
     m_parts = std::move(parts);
-    m_text.clear();
+    rebuildText();
+}
+
+void MentionText::rebuildText()
+{
+    m_text = m_lead;
     m_starts.clear();
     for (const MessagePart &part : m_parts) {
         m_starts.append(int(m_text.size()));
         m_text += part.text;
     }
+    m_text += m_trail;
     m_pressed = -1;
     invalidate();
     setAccessibleName(m_text);
+}
+
+void MentionText::setLead(const QString &text, int weight, QColor AppColors::*role)
+{
+    m_lead = text;
+    m_leadWeight = weight;
+    m_leadRole = role;
+    rebuildText();
+}
+
+void MentionText::setTrail(const QString &text, QColor AppColors::*role)
+{
+    m_trail = text;
+    m_trailRole = role;
+    rebuildText();
+}
+
+void MentionText::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    invalidate();
 }
 
 void MentionText::setColorRole(QColor AppColors::*role)
@@ -75,9 +104,23 @@ double MentionText::layOut(QTextLayout &layout, double width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The text's own direction: an Arabic message in an English window still reads right to left.
     option.setTextDirection(m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeading);
+    option.setAlignment(QStyle::visualAlignment(option.textDirection(), m_alignment) & Qt::AlignHorizontal_Mask);
     layout.setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
+    if (!m_lead.isEmpty()) {
+        QFont leadFont = font;
+        leadFont.setWeight(QFont::Weight(m_leadWeight));
+        QTextLayout::FormatRange range{0, int(m_lead.size()), {}};
+        range.format.setFont(leadFont);
+        range.format.setForeground(colors.*m_leadRole);
+        formats.append(range);
+    }
+    if (!m_trail.isEmpty()) {
+        QTextLayout::FormatRange range{int(m_text.size() - m_trail.size()), int(m_trail.size()), {}};
+        range.format.setFont(font);
+        range.format.setForeground(colors.*m_trailRole);
+        formats.append(range);
+    }
     for (int i = 0; i < m_parts.size(); ++i) {
         QTextLayout::FormatRange range;
         range.start = m_starts[i];
@@ -89,21 +132,9 @@ double MentionText::layOut(QTextLayout &layout, double width) const
     }
     layout.setFormats(formats);
 
-    const double lineHeight = m_style.lineHeight();
-    const QFontMetricsF metrics(font);
-    const double leading = (lineHeight - (metrics.ascent() + metrics.descent())) / 2;
-    int lines = 0;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(0.0, width));
-        line.setPosition(QPointF(0, lines * lineHeight + leading));
-        ++lines;
-    }
-    layout.endLayout();
-    return std::max(1, lines) * lineHeight;
+    // Line boxes grow where the faces on a line (Arabic, CJK) reach further than Inter.
+    const PlacedLines lines = placeLines(layout, std::max(0.0, width), m_style.lineHeight());
+    return std::max(lines.height, m_style.lineHeight());
 }
 
 QTextLayout &MentionText::laidOut() const
@@ -121,8 +152,11 @@ int MentionText::partAt(const QPointF &point) const
     const QTextLayout &layout = laidOut();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const double top = line.y() - (m_style.lineHeight() - line.height()) / 2;
-        if (point.y() < top || point.y() >= top + m_style.lineHeight())
+        // The line's box reaches halfway to its neighbours.
+        const double top = i == 0 ? 0 : (layout.lineAt(i - 1).rect().bottom() + line.rect().top()) / 2;
+        const double bottom = i + 1 == layout.lineCount() ? height()
+                                                          : (line.rect().bottom() + layout.lineAt(i + 1).rect().top()) / 2;
+        if (point.y() < top || point.y() >= bottom)
             continue;
         const QRectF box = line.naturalTextRect();
         if (point.x() < box.left() || point.x() > box.right())

@@ -27,6 +27,11 @@ public:
     const QList<MessagePart> &parts() const { return m_parts; }
     QString text() const { return m_text; }
     void setColorRole(QColor AppColors::*role);
+    // A run before the pieces in its own weight and colour role (an event's actor), and one after
+    // them (its time); both wrap with the pieces as one text.
+    void setLead(const QString &text, int weight, QColor AppColors::*role);
+    void setTrail(const QString &text, QColor AppColors::*role);
+    void setAlignment(Qt::Alignment alignment);
 
     // The piece under a point of the widget, or -1.
     int partAt(const QPointF &point) const;
@@ -52,8 +57,15 @@ private:
     QTextLayout &laidOut() const;
     void invalidate();
 
+    void rebuildText();
+
     QList<MessagePart> m_parts;
     QList<int> m_starts; // where each piece begins in m_text
+    QString m_lead, m_trail;
+    int m_leadWeight = 600;
+    QColor AppColors::*m_leadRole = &AppColors::textSecondary;
+    QColor AppColors::*m_trailRole = &AppColors::textFaint;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
     QString m_text;
     TextStyle m_style;
     QColor AppColors::*m_role = &AppColors::textBody;
