@@ -88,8 +88,12 @@ QCoro::Task<void> UpdateChecker::cycle()
 
 QCoro::Task<bool> UpdateChecker::check()
 {
-    // A client of its own for each check, gone when the check is.
-    auto network = std::make_unique<QNetworkAccessManager>();
+    // A client of its own for each check, gone when the check is: on a later turn, since the
+    // reply it owns may still be delivering its own signals when the check ends.
+    struct LaterDelete {
+        void operator()(QObject *o) const { o->deleteLater(); }
+    };
+    std::unique_ptr<QNetworkAccessManager, LaterDelete> network(new QNetworkAccessManager);
     refuseCookies(*network);
     QUrl address = m_webOrigin;
     address.setPath(QStringLiteral("/releases/desktop.json"));
