@@ -22,6 +22,9 @@
 namespace velmora {
 
 class DesktopIntegration;
+namespace engine {
+class BinaryMessenger;
+}
 
 using PortId = std::optional<qint64>; // none: anything may have changed
 
@@ -47,6 +50,7 @@ public:
         std::function<bool()> inFront;
         // Calls the listener whenever the program comes to the front.
         std::function<Subscription(std::function<void()>)> listenFront;
+        engine::BinaryMessenger *messenger = nullptr; // the engine's, for host channels; none in tests that need none
     };
 
     static std::unique_ptr<AppServices> create(PrefsKeyValueStore &store, Platform platform);
@@ -73,6 +77,8 @@ public:
     Subscription listenFront(std::function<void()> listener) const { return m_platform.listenFront(std::move(listener)); }
     // The platform's one-shot timer (the event loop's unless handed in); views that poll take it too.
     const velmora::StartTimer &startTimer() const { return m_platform.startTimer; }
+    // The engine's messenger for channels to the host (start at login); null when there is none.
+    engine::BinaryMessenger *messenger() const { return m_platform.messenger; }
     // Set once by the start-up; the container only holds it.
     DesktopIntegration *desktop = nullptr;
 

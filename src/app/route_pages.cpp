@@ -6,6 +6,8 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -67,13 +69,13 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::forgot:
         return new ForgotScreen;
     case RouteScreen::settings:
-        return titlePage(&AppLocalizations::navSettings);
+        return new SettingsScreen;
     case RouteScreen::security:
         return titlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
         return titlePage(&AppLocalizations::navProfile);
     case RouteScreen::storage:
-        return titlePage(&AppLocalizations::settingsLimitStorage);
+        return new StorageScreen;
     case RouteScreen::createPort:
         return titlePage(&AppLocalizations::commonNewPort);
     case RouteScreen::tasks:
