@@ -37,6 +37,12 @@ using test::await;
 
 namespace {
 
+// A text as read, without the marks that isolate sizes inside a sentence.
+QString plain(QString text)
+{
+    return text.remove(QChar(0x2066)).remove(QChar(0x2069));
+}
+
 QString snapshotPath(const QString &name)
 {
     QDir dir(QStringLiteral(VELMORA_BUILD_DIR "/snapshots"));
@@ -222,7 +228,7 @@ private slots:
         }
         QWidget *card = hub->accountCard();
         QCOMPARE(card->findChild<DisplayText *>("accountName")->text(), name);
-        QCOMPARE(card->findChild<DisplayText *>("accountHandle")->text(), handle);
+        QCOMPARE(plain(card->findChild<DisplayText *>("accountHandle")->text()), handle);
         QCOMPARE(card->findChild<UserAvatar *>()->name(), name);
         auto *badge = card->findChild<StatusBadge *>("planBadge");
         QCOMPARE(badge->label(), plan);
@@ -496,16 +502,16 @@ private slots:
         StorageScreen *page = openStorage();
         const StorageData &data = *page->data();
         QCOMPARE(page->totalText()->text(), formatBytes(double(data.used)));
-        QCOMPARE(page->limitText()->text(), QStringLiteral("of 10 GB"));
+        QCOMPARE(plain(page->limitText()->text()), QStringLiteral("of 10 GB"));
         QCOMPARE(page->portRows().size(), 3);
         PortRow *closed = page->portRows().at(2);
         QCOMPARE(closed->name(), QStringLiteral("Orchard landing page"));
         QVERIFY(closed->closedBadge());
-        QCOMPARE(closed->detail(), QString());
+        QCOMPARE(plain(closed->detail()), QString());
         QCOMPARE(closed->bar()->share(), 0.0);
         QVERIFY(closed->isLast());
-        QVERIFY2(page->portRows().at(0)->detail().startsWith(QStringLiteral("3 files · ")), qPrintable(page->portRows().at(0)->detail()));
-        QVERIFY(page->portRows().at(0)->detail().contains(QLatin1String("chat images 194 KB")));
+        QVERIFY2(plain(page->portRows().at(0)->detail()).startsWith(QStringLiteral("3 files · ")), qPrintable(plain(page->portRows().at(0)->detail())));
+        QVERIFY(plain(page->portRows().at(0)->detail()).contains(QLatin1String("chat images 194 KB")));
         QVERIFY(!page->upsell()); // premium
         QCOMPARE(page->partTexts().at(0)->text(), QStringLiteral("Documents"));
         QCOMPARE(page->partTexts().at(3)->text(), formatBytes(double(data.imagesBytes())));
@@ -546,7 +552,7 @@ private slots:
             answer("GET", "/config/", 200, config);
         StorageScreen *page = openStorage();
         QCOMPARE(page->totalText()->text(), QStringLiteral("3.5 KB"));
-        QCOMPARE(page->limitText()->text(), limitText);
+        QCOMPARE(plain(page->limitText()->text()), limitText);
         QCOMPARE(page->totalBar()->share(), share);
         QCOMPARE(page->totalBar()->fillRole(), danger ? &AppColors::danger : &AppColors::accent);
         QCOMPARE(page->upsell() != nullptr, upsell);
@@ -555,8 +561,8 @@ private slots:
             QTRY_VERIFY(ModalOverlay::top() && ModalOverlay::top()->findChild<PlanSheet *>());
         }
         const QList<PortRow *> rows = page->portRows();
-        QCOMPARE(rows.at(0)->detail(), QStringLiteral("3 files · 2 KB"));
-        QCOMPARE(rows.at(1)->detail(), QStringLiteral("chat images 1.5 KB"));
+        QCOMPARE(plain(rows.at(0)->detail()), QStringLiteral("3 files · 2 KB"));
+        QCOMPARE(plain(rows.at(1)->detail()), QStringLiteral("chat images 1.5 KB"));
         QCOMPARE(rows.at(0)->bar()->share(), 2048.0 / 3584.0);
         QCOMPARE(rows.at(0)->size(), QStringLiteral("2 KB"));
         QCOMPARE(page->partTexts().at(1)->text(), QStringLiteral("2 KB"));

@@ -78,6 +78,11 @@ QString formatBytes(double bytes)
     return number + u' ' + QLatin1String(units[unit]);
 }
 
+QString isolatedBytes(double bytes)
+{
+    return QChar(0x2066) + formatBytes(bytes) + QChar(0x2069);
+}
+
 const std::vector<PlanRow> &planRows()
 {
     static const std::vector<PlanRow> rows = {

@@ -15,6 +15,9 @@ class AppLocalizations;
 // A byte count with a unit: below 10 one decimal unless whole, otherwise rounded; B to TB.
 QString formatBytes(double bytes);
 
+// formatBytes isolated as left-to-right text, for a size inside a sentence of either direction.
+QString isolatedBytes(double bytes);
+
 // How a plan value is written.
 enum class PlanFormat { count, bytes, days, flag };
 

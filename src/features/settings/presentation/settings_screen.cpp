@@ -67,16 +67,19 @@ QWidget *accountCardOf(const Account &account, const AppLocalizations &l10n)
     auto *nameText = new DisplayText(name, AppTextStyles::bodyLarge.withWeight(700), &AppColors::text);
     nameText->setMaxLines(1);
     nameText->setObjectName(QStringLiteral("accountName"));
-    nameLine->addWidget(nameText, 1);
+    nameLine->addWidget(nameText);
     if (account.isVerified()) {
         auto *verified = new AppIcon(AppIcons::verified, 18, 1.8);
         verified->setObjectName(QStringLiteral("verified"));
         nameLine->addWidget(verified, 0, Qt::AlignVCenter);
     }
+    nameLine->addStretch(1);
     lines->addLayout(nameLine);
     auto *handleLine = new QHBoxLayout;
     handleLine->setSpacing(8);
-    auto *handle = new DisplayText(QStringLiteral("@") + account.username(), AppTextStyles::small, &AppColors::textMuted);
+    // Isolated, so that "@" stays in front of the name inside right-to-left text.
+    auto *handle = new DisplayText(QChar(0x2066) + QStringLiteral("@") + account.username() + QChar(0x2069),
+                                   AppTextStyles::small, &AppColors::textMuted);
     handle->setMaxLines(1);
     handle->setObjectName(QStringLiteral("accountHandle"));
     handleLine->addWidget(handle, 0, Qt::AlignVCenter);
@@ -105,7 +108,10 @@ NavRow::NavRow(AppIcons icon, const QString &title, const QString &subtitle, Act
     setMinimumHeight(int(minHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(int(16 + tileSize + 14), 12, int(16 + chevronSize + 12), 12);
+    // Room for the tile and the chevron that paintEvent draws; spacers follow the direction.
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(0);
+    row->addSpacing(int(tileSize + 14));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new DisplayText(title, AppTextStyles::body.withWeight(700), &AppColors::text);
@@ -115,6 +121,7 @@ NavRow::NavRow(AppIcons icon, const QString &title, const QString &subtitle, Act
     texts->addWidget(m_subtitle);
     texts->addStretch();
     row->addLayout(texts, 1);
+    row->addSpacing(int(chevronSize + 12));
 }
 
 QString NavRow::title() const
@@ -152,6 +159,7 @@ void NavRow::paintEvent(QPaintEvent *)
 
 SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
 {
+    setAutoFillBackground(true); // the theme's page background, from the palette
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

@@ -97,17 +97,18 @@ PortRow::PortRow(const PortStorage &port, qint64 totalUsed, bool last, const App
     head->setSpacing(8);
     m_name = new DisplayText(port.name(), AppTextStyles::body.withWeight(600), &AppColors::textStrong);
     m_name->setMaxLines(1);
-    head->addWidget(m_name, 1);
+    head->addWidget(m_name);
     if (port.isClosed()) {
         m_badge = new StatusBadge(l10n.commonCompleted(), BadgeTone::neutral);
         head->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
+    head->addStretch(1);
     lines->addLayout(head);
     QStringList parts;
     if (port.documents() > 0)
-        parts << l10n.portDocCount(port.documents()) + QStringLiteral(" · ") + formatBytes(double(port.documentsBytes()));
+        parts << l10n.portDocCount(port.documents()) + QStringLiteral(" · ") + isolatedBytes(double(port.documentsBytes()));
     if (port.imagesBytes() > 0)
-        parts << l10n.settingsStorageChatImages(formatBytes(double(port.imagesBytes())));
+        parts << l10n.settingsStorageChatImages(isolatedBytes(double(port.imagesBytes())));
     m_detail = new DisplayText(parts.join(QStringLiteral(" · ")), AppTextStyles::caption, &AppColors::textMuted);
     m_detail->setMaxLines(1);
     lines->addWidget(m_detail);
@@ -165,6 +166,7 @@ void PortRow::paintEvent(QPaintEvent *)
 
 StorageScreen::StorageScreen(QWidget *parent) : QWidget(parent)
 {
+    setAutoFillBackground(true); // the theme's page background, from the palette
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -318,7 +320,7 @@ QWidget *StorageScreen::_total(const StorageData &data)
     m_totalText = ltrText(formatBytes(double(data.used)), AppTextStyles::display, &AppColors::text);
     head->addWidget(m_totalText, 0, Qt::AlignBottom);
     m_limitText = new DisplayText(
-        l10n.settingsStorageOf(data.limit ? formatBytes(double(*data.limit)) : l10n.settingsUnlimited()),
+        l10n.settingsStorageOf(data.limit ? isolatedBytes(double(*data.limit)) : l10n.settingsUnlimited()),
         AppTextStyles::small, &AppColors::textMuted);
     m_limitText->setMaxLines(1);
     // On the total's baseline: the larger line sits lower by its descent difference.
@@ -338,7 +340,7 @@ QWidget *StorageScreen::_total(const StorageData &data)
     const std::optional<Account> &account = m_services->auth().account();
     const bool premium = account && account->isPremium();
     if (!premium && data.premiumLimit) {
-        m_upsell = new UpsellRow(l10n.settingsStorageUpsell(formatBytes(double(*data.premiumLimit))), l10n.settingsSeePremium(),
+        m_upsell = new UpsellRow(l10n.settingsStorageUpsell(isolatedBytes(double(*data.premiumLimit))), l10n.settingsSeePremium(),
                                  [this] { showPlanSheet(this); });
         column->addWidget(m_upsell);
     }
