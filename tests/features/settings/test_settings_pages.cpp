@@ -43,13 +43,6 @@ QString plain(QString text)
     return text.remove(QChar(0x2066)).remove(QChar(0x2069));
 }
 
-QString snapshotPath(const QString &name)
-{
-    QDir dir(QStringLiteral(VELMORA_BUILD_DIR "/snapshots"));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
-
 // The host's side of "velmora/autostart": what it reports, and whether a change takes effect.
 struct FakeAutostartHost {
     std::optional<bool> registered = false;
@@ -84,7 +77,7 @@ const QString storageAnswer = QStringLiteral("{\"used\":%1,\"limit\":%2,\"ports\
 class TestSettingsPages : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::AppFixture> m_app;
+    std::unique_ptr<test::HostedApp> m_app;
     FakeAutostartHost m_host;
     VelmoraApp *m_root = nullptr;
     std::unique_ptr<DesktopIntegration> m_desktop;
@@ -137,14 +130,12 @@ class TestSettingsPages : public QObject {
     }
     void start(const QString &login = QStringLiteral("dilnoza"), int width = 1100)
     {
-        m_app->window->resize(width, 760);
-        if (!login.isEmpty())
+        m_app->resize(width, 760);
+        m_app->show();
+        if (!login.isEmpty()) {
             m_app->signIn(login);
-        m_root = new VelmoraApp(services(), {});
-        m_app->window->setCentralWidget(m_root);
-        m_app->window->show();
-        m_app->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_app->window.get()));
+            QTRY_COMPARE(location(), QStringLiteral("/tasks"));
+        }
     }
     SettingsScreen *openHub()
     {
@@ -171,14 +162,15 @@ class TestSettingsPages : public QObject {
     {
         QApplication::processEvents();
         QTest::qWait(50); // a turn for the queued relayout; nothing is asserted about pixels
-        QVERIFY(m_app->window->grab().save(snapshotPath(name)));
+        m_app->snapshot(name);
     }
 
 private slots:
     void init()
     {
         AppMotion::setEnabled(false);
-        m_app = std::make_unique<test::AppFixture>(true);
+        m_app = std::make_unique<test::HostedApp>(1100, 760, true);
+        m_root = m_app->root;
         m_host = FakeAutostartHost();
         m_host.serve(m_app->messenger);
     }
@@ -241,10 +233,7 @@ private slots:
     void withoutAccountNoCard()
     {
         start(QString());
-        auto *hub = new SettingsScreen;
-        hub->setParent(m_root);
-        hub->resize(900, 700);
-        hub->show();
+        auto *hub = m_app->place(new SettingsScreen, 1);
         QTRY_COMPARE(hub->navRows().size(), 4);
         QVERIFY(!hub->accountCard());
         QCOMPARE(hub->languageTiles().size(), 10);
@@ -678,7 +667,7 @@ private slots:
             router().push(QStringLiteral("/settings/storage"));
             QTRY_VERIFY(shown<StorageScreen>() && !shown<StorageScreen>()->isLoading());
         }
-        snapshot(QStringLiteral("settings-%1-%2-%3-%4.png").arg(page, dark ? "dark" : "light").arg(width).arg(language));
+        snapshot(QStringLiteral("settings-%1-%2-%3-%4").arg(page, dark ? "dark" : "light").arg(width).arg(language));
     }
 };
 

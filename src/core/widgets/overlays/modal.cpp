@@ -143,15 +143,6 @@ public:
     bool hasHeightForWidth() const override { return widget() != nullptr; }
     int heightForWidth(int width) const override { return heightFor(widget(), width); }
     QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    // Content that changes its size (a load that ends) resizes the modal around it.
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
 };
 
 // The action row's box with its divider line on top.

@@ -145,6 +145,22 @@ QString planValue(const AppLocalizations &l10n, const Json *value, PlanFormat fo
     }
 }
 
+bool premiumOf(const Json &account)
+{
+    if (!account.is_object())
+        return false;
+    const auto it = account.find("is_premium");
+    return it != account.end() && it->is_boolean() && it->get<bool>();
+}
+
+Json limitsOf(const Json &account)
+{
+    if (!account.is_object())
+        return Json::object();
+    const auto it = account.find("limits");
+    return it != account.end() && it->is_object() ? *it : Json::object();
+}
+
 std::optional<qint64> planNumber(const Json &object, std::string_view key)
 {
     if (!object.is_object())

@@ -39,6 +39,11 @@ QString usageLabel(const AppLocalizations &l10n, std::string_view key);
 // One cell of the comparison. A value of a kind the format cannot write reads "—".
 QString planValue(const AppLocalizations &l10n, const Json *value, PlanFormat format);
 
+// The account object's "is_premium" when it is the JSON true; anything else is not premium.
+bool premiumOf(const Json &account);
+// The account object's "limits" when it is an object, else an empty object.
+Json limitsOf(const Json &account);
+
 // A used amount or a limit of an object: a number truncated to an integer, none for anything
 // else (absent, null, a value of another kind), never failing.
 std::optional<qint64> planNumber(const Json &object, std::string_view key);

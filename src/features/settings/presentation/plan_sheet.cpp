@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -46,13 +47,9 @@ void showPlanSheet(QWidget *context, std::function<void()> onClosed)
 {
     AppServices &services = AppServicesScope::of(context);
     const std::optional<Account> &account = services.auth().account();
-    const Json limitsObject = [&] {
-        if (!account)
-            return Json::object();
-        const Json *limits = account->json().is_object() ? JsonRead::object(account->json(), "limits") : nullptr;
-        return limits ? *limits : Json::object();
-    }();
-    const bool premium = account && account->isPremium();
+    // Read leniently: this runs in a tap, where a malformed account must not throw.
+    const Json limitsObject = account ? limitsOf(account->json()) : Json::object();
+    const bool premium = account && premiumOf(account->json());
     const std::optional<QDateTime> until = account ? JsonRead::date(account->json(), "premium_until") : std::nullopt;
     ApiClient *api = &services.api();
     // The sheet lives in the overlays, outside the router's view: it navigates through its opener.
@@ -235,6 +232,12 @@ void PlanSheet::rebuild()
         m_view = planView();
     }
     m_layout->addWidget(m_view);
+    // The modal's scroll view keeps the height of what it held first: tell it the content changed.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->updateGeometry();
+            break;
+        }
 }
 
 QWidget *PlanSheet::planView()

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/app_settings.h"
 #include "app/shell/app_scaffold.h"
+#include "core/debug_log.h"
 #include "core/icons/app_icon.h"
 #include "core/layout/page_width.h"
 #include "core/layout/widget_scope.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/views/rounded_frame.h"
 #include "core/widgets/views/status_badge.h"
 #include "core/widgets/views/user_avatar.h"
+#include "features/settings/data/plan_rows.h"
 #include "features/settings/presentation/desktop_section.h"
 #include "features/settings/presentation/plan_sheet.h"
 #include "l10n/app_localizations.h"
@@ -83,7 +85,7 @@ QWidget *accountCardOf(const Account &account, const AppLocalizations &l10n)
     handle->setMaxLines(1);
     handle->setObjectName(QStringLiteral("accountHandle"));
     handleLine->addWidget(handle, 0, Qt::AlignVCenter);
-    const bool premium = account.json().is_object() && JsonRead::flag(account.json(), "is_premium");
+    const bool premium = premiumOf(account.json());
     auto *badge = new StatusBadge(premium ? l10n.homePlanPremium() : l10n.settingsPlanFree(),
                                   premium ? BadgeTone::accent : BadgeTone::neutral, AppIcons::star);
     badge->setObjectName(QStringLiteral("planBadge"));
@@ -214,7 +216,13 @@ void SettingsScreen::setUp()
     layout()->addWidget(m_scaffold);
 
     m_settingsHeard = m_services->settings().addListener([this] { scheduleRebuild(); });
-    m_accountHeard = m_services->auth().addListener([this] { rebuildCard(); });
+    m_accountHeard = m_services->auth().addListener([this] {
+        try {
+            rebuildCard();
+        } catch (const std::exception &error) {
+            logFailure("SettingsScreen", error);
+        }
+    });
     rebuild();
 }
 
@@ -234,7 +242,11 @@ void SettingsScreen::scheduleRebuild()
         return;
     QTimer::singleShot(0, this, [this] {
         m_rebuildQueued = false;
-        rebuild();
+        try {
+            rebuild();
+        } catch (const std::exception &error) {
+            logFailure("SettingsScreen", error);
+        }
     });
 }
 

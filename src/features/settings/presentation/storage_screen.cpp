@@ -286,7 +286,11 @@ QWidget *StorageScreen::list()
         }
         column->addWidget(new PaneCard(rows));
     } else {
-        m_empty = new EmptyState(AppIcons::folder, l10n.settingsStorageEmpty(), l10n.settingsStorageEmptyHint());
+        auto *empty = new EmptyState(AppIcons::folder, l10n.settingsStorageEmpty(), l10n.settingsStorageEmptyHint());
+        m_empty = empty;
+        // The message wraps at its own narrow width; keep the room of every line it then takes.
+        if (DisplayText *message = empty->message())
+            message->setMinimumHeight(message->heightForWidth(message->maximumWidth()));
         column->addWidget(new PaneCard(m_empty));
     }
     column->addStretch();
@@ -338,7 +342,7 @@ QWidget *StorageScreen::_total(const StorageData &data)
     parts->addStretch();
     column->addLayout(parts);
     const std::optional<Account> &account = m_services->auth().account();
-    const bool premium = account && account->isPremium();
+    const bool premium = account && premiumOf(account->json());
     if (!premium && data.premiumLimit) {
         m_upsell = new UpsellRow(l10n.settingsStorageUpsell(isolatedBytes(double(*data.premiumLimit))), l10n.settingsSeePremium(),
                                  [this] { showPlanSheet(this); });

@@ -101,8 +101,10 @@ void UsageBar::paintEvent(QPaintEvent *)
     const QString text = amounts();
     const double amountsWidth = std::ceil(paint::textWidth(amountsFont(), text));
     const QRectF amountsRect(end - amountsWidth, top, amountsWidth, lineHeight());
+    p.setLayoutDirection(Qt::LeftToRight);
     paint::elidedLine(p, paint::visual(direction, bounds, amountsRect), text, amountsFont(), colors.*amountsRole(),
                       Qt::AlignLeft);
+    p.setLayoutDirection(direction);
     const QRectF labelRect(0, top, std::max(0.0, amountsRect.left() - amountsGap), lineHeight());
     paint::elidedLine(p, paint::visual(direction, bounds, labelRect), m_label, labelFont(), colors.textSecondary,
                       direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
