@@ -22,6 +22,9 @@
 namespace velmora {
 
 class DesktopIntegration;
+namespace engine {
+class BinaryMessenger;
+}
 
 using PortId = std::optional<qint64>; // none: anything may have changed
 
@@ -48,6 +51,7 @@ public:
         // Calls the listener whenever the program comes to the front.
         std::function<Subscription(std::function<void()>)> listenFront;
         velmora::ReadClock clock;          // the system's local time when none
+        engine::BinaryMessenger *messenger = nullptr; // the engine's, for host channels; none in tests that need none
     };
 
     static std::unique_ptr<AppServices> create(PrefsKeyValueStore &store, Platform platform);
@@ -76,6 +80,8 @@ public:
     const velmora::StartTimer &startTimer() const { return m_platform.startTimer; }
     // The platform's clock, local time; views that show running time read it.
     QDateTime now() const { return m_platform.clock(); }
+    // The engine's messenger for channels to the host (start at login); null when there is none.
+    engine::BinaryMessenger *messenger() const { return m_platform.messenger; }
     // Set once by the start-up; the container only holds it.
     DesktopIntegration *desktop = nullptr;
 

@@ -9,6 +9,8 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -101,13 +103,13 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::forgot:
         return new ForgotScreen;
     case RouteScreen::settings:
-        return fullTitlePage(&AppLocalizations::navSettings);
+        return new SettingsScreen;
     case RouteScreen::security:
         return fullTitlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
         return fullTitlePage(&AppLocalizations::navProfile);
     case RouteScreen::storage:
-        return fullTitlePage(&AppLocalizations::settingsLimitStorage);
+        return new StorageScreen;
     case RouteScreen::createPort:
         return fullTitlePage(&AppLocalizations::commonNewPort, false);
     case RouteScreen::tasks:

@@ -41,6 +41,7 @@ AppServices::Platform platformOf(engine::PluginRegistry &registry)
     platform.urlOpener = registry.get<engine::UrlOpener>(engine::plugin_names::urlOpener);
     platform.filePicker = registry.get<engine::FilePicker>(engine::plugin_names::filePicker);
     platform.clipboard = registry.get<engine::Clipboard>(engine::plugin_names::clipboard);
+    platform.messenger = &registry.messenger();
     if (auto package = registry.get<engine::PackageInfo>(engine::plugin_names::packageInfo))
         platform.version = [package] { return package->version(); };
     return platform;

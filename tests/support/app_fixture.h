@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
 #include "velmora/engine/engine.h"
+#include "velmora/engine/messenger.h"
 #include "window_manager_plugin.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ struct AppFixture {
         platform.window = std::make_shared<plugins::WindowManagerPlugin>(window.get(), [] {});
         platform.credentials = credentials;
         platform.version = [] { return QStringLiteral("1.0.0"); };
+        platform.messenger = &messenger;
         platform.apiOrigin = QString::fromStdString(server->origin());
         platform.webOrigin = QUrl(QString::fromStdString(server->origin()));
         platform.systemLanguages = {QStringLiteral("en")};
@@ -72,6 +74,7 @@ struct AppFixture {
     void signOut() { await(services->auth().logout()); }
 
     QTemporaryDir dir;
+    engine::BinaryMessenger messenger; // tests answer host channels on it
     std::unique_ptr<standin::StandinServer> server;
     std::shared_ptr<plugins::PreferencesPlugin> prefs;
     std::unique_ptr<PrefsKeyValueStore> store;

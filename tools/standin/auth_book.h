@@ -79,6 +79,9 @@ std::string maskedPhone(const std::string &phone);
 // The bearer token of the call, "" without one.
 std::string accessOf(const Call &call);
 
+// The limits of the free or the premium plan, keyed as "/config/" and "/auth/me/" send them.
+Json planLimits(bool premium);
+
 // Whether a code of the user's authenticator is right now: a code of its secret
 // (30 s steps, one step either side), or an unused recovery code, which is then spent.
 // The seeded demo accounts, which have no secret, take demoTotpCode.

@@ -175,7 +175,9 @@ Json meOf(const State &state, AuthBook &book, int userId)
             {"phone_masked", account.phone.empty() ? Json() : Json(maskedPhone(account.phone))},
             {"has_telegram", account.telegram},
             {"two_factor", {{"totp", account.totp}}},
-            {"username_change_at", nullptr}};
+            {"username_change_at", nullptr},
+            {"limits", planLimits(account.premium)},
+            {"premium_until", account.premium ? Json(isoTime(-200LL * 86400)) : Json()}};
 }
 
 Json methodsOf(const AccountRecord &account)

@@ -1,4 +1,4 @@
-// Account settings: password, phone, authenticator, on the auth routes' book.
+// Account settings: password, phone, authenticator, plans and storage, on the auth routes' book.
 #include "standin/auth_book.h"
 #include "standin/routes.h"
 #include "standin/standin_server.h"
@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 
 namespace velmora::standin {
@@ -401,7 +402,87 @@ void addTotpRoutes(StandinServer &server, const Book &book)
     });
 }
 
+// Bytes of the demo chat images by port id: the chat has no image uploads of its own yet.
+const std::map<long long, long long> demoChatImages = {{101, 2 * 98304 + 1536}};
+
+long long chatImagesOf(const State &state, long long portId)
+{
+    long long bytes = demoChatImages.count(portId) ? demoChatImages.at(portId) : 0;
+    for (const Json &message : state.messages)
+        if (message.value("port", 0LL) == portId && message.contains("image_size") && message["image_size"].is_number())
+            bytes += message["image_size"].get<long long>();
+    return bytes;
+}
+
+// The storage of the user's ports, as "/ports/storage/" answers it.
+Json storageOf(const State &state, int userId, const Json &limits)
+{
+    Json ports = Json::array();
+    long long used = 0;
+    for (const Json &port : state.ports) {
+        if (!state.inTeam(port, userId))
+            continue;
+        const long long id = port.value("id", 0LL);
+        long long documents = 0, documentsBytes = 0;
+        for (const Json &document : state.documents)
+            if (document.value("port", 0LL) == id) {
+                ++documents;
+                documentsBytes += document.value("size", 0LL);
+            }
+        const long long images = chatImagesOf(state, id);
+        used += documentsBytes + images;
+        ports.push_back({{"uid", port["uid"]}, {"name", port["name"]}, {"status", port["status"]},
+                         {"total", documentsBytes + images}, {"documents", documents},
+                         {"documents_bytes", documentsBytes}, {"images_bytes", images}});
+    }
+    return {{"used", used}, {"limit", limits.contains("storage_bytes") ? limits["storage_bytes"] : Json()}, {"ports", ports}};
+}
+
+void addPlanRoutes(StandinServer &server, const Book &book)
+{
+    server.route("GET", "/config/", Access::open, [](Call &call) {
+        call.json(200, {{"plans", {{"free", planLimits(false)}, {"premium", planLimits(true)}}}});
+    });
+
+    server.route("GET", "/ports/storage/", Access::signedIn, [book](Call &call) {
+        const AccountRecord &account = accountOf(*book, call.state, call.userId);
+        call.json(200, storageOf(call.state, call.userId, planLimits(account.premium)));
+    });
+
+    // What the service counts of the user now, keyed like the limits; the parts the stand-in
+    // does not keep (requests, invitations, showcase) are steady demo counts.
+    server.route("GET", "/auth/me/usage/", Access::signedIn, [book](Call &call) {
+        const AccountRecord &account = accountOf(*book, call.state, call.userId);
+        long long active = 0;
+        for (const Json &port : call.state.ports)
+            active += call.state.inTeam(port, call.userId) && port.value("status", "") != "done";
+        const Json storage = storageOf(call.state, call.userId, planLimits(account.premium));
+        call.json(200, {{"storage_bytes", storage["used"]},
+                        {"max_active_ports", active},
+                        {"daily_ports", 0},
+                        {"daily_requests", 2},
+                        {"open_requests", 1},
+                        {"daily_invites", 1},
+                        {"portfolio_max_projects", 2},
+                        {"portfolio_max_skills", 4}});
+    });
+}
+
 } // namespace
+
+Json planLimits(bool premium)
+{
+    constexpr long long gib = 1024LL * 1024 * 1024;
+    if (premium)
+        return {{"max_active_ports", 20}, {"daily_ports", 10}, {"port_max_members", 50}, {"storage_bytes", 10 * gib},
+                {"daily_invites", 100}, {"daily_requests", 50}, {"open_requests", 20}, {"portfolio_max_projects", 30},
+                {"portfolio_project_max_photos", 20}, {"portfolio_max_featured", 6}, {"portfolio_max_skills", 50},
+                {"portfolio_analytics_days", 90}, {"portfolio_analytics_sources", true}};
+    return {{"max_active_ports", 3}, {"daily_ports", 2}, {"port_max_members", 5}, {"storage_bytes", gib},
+            {"daily_invites", 10}, {"daily_requests", 5}, {"open_requests", 3}, {"portfolio_max_projects", 6},
+            {"portfolio_project_max_photos", 5}, {"portfolio_max_featured", 1}, {"portfolio_max_skills", 10},
+            {"portfolio_analytics_days", 7}, {"portfolio_analytics_sources", false}};
+}
 
 bool takeTotpCode(AuthBook &book, int userId, const std::string &code)
 {
@@ -423,6 +504,7 @@ void addSettingsRoutes(StandinServer &server, const Book &book)
     addPasswordRoutes(server, book);
     addPhoneRoutes(server, book);
     addTotpRoutes(server, book);
+    addPlanRoutes(server, book);
 }
 
 } // namespace velmora::standin

@@ -1,6 +1,8 @@
 // The settings client's requests and records against the stand-in, with its request log as the oracle.
 #include "features/auth/data/auth_api.h"
+#include "features/settings/data/plan_rows.h"
 #include "features/settings/data/qr_svg.h"
+#include "l10n/app_localizations.h"
 #include "features/settings/data/settings_api.h"
 #include "standin/demo_accounts.h"
 #include "standin/standin_server.h"
@@ -554,6 +556,78 @@ private slots:
         QCOMPARE(str(lastBody("POST", "/auth/2fa/totp/disable/").dump()),
                  QStringLiteral("{\"password\":\"demo1234\",\"code\":\"%1\"}").arg(recovery[1]));
         signInThroughLogin(QStringLiteral("dilnoza")); // the password alone again
+    }
+
+    void formatBytes_data()
+    {
+        QTest::addColumn<double>("bytes");
+        QTest::addColumn<QString>("text");
+        const double gib = 1024.0 * 1024 * 1024;
+        QTest::newRow("zero") << 0.0 << "0 B";
+        QTest::newRow("below a kilobyte") << 1023.0 << "1023 B";
+        QTest::newRow("one kilobyte") << 1024.0 << "1 KB";
+        QTest::newRow("a half") << 1536.0 << "1.5 KB";
+        QTest::newRow("not whole below ten keeps a decimal") << 1065.0 << "1.0 KB";
+        QTest::newRow("9.96 is below ten") << 10199.0 << "10.0 KB";
+        QTest::newRow("10.5 rounds half away from zero") << 10752.0 << "11 KB";
+        QTest::newRow("whole gigabytes") << 5 * gib << "5 GB";
+        QTest::newRow("two and a half gigabytes") << 2.5 * gib << "2.5 GB";
+        QTest::newRow("terabytes are the last unit") << 2048 * 1024 * gib << "2048 TB";
+    }
+    void formatBytes()
+    {
+        QFETCH(double, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(velmora::formatBytes(bytes), text);
+    }
+
+    // Cells of the plan table; a value of a kind the row cannot write reads as absent.
+    void planValues_data()
+    {
+        QTest::addColumn<Json>("value"); // null for an absent key: see `absent`
+        QTest::addColumn<bool>("absent");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("flag true") << Json(true) << false << int(PlanFormat::flag) << "✓";
+        QTest::newRow("flag false") << Json(false) << false << int(PlanFormat::flag) << "—";
+        QTest::newRow("flag null") << Json() << false << int(PlanFormat::flag) << "—";
+        QTest::newRow("flag absent") << Json() << true << int(PlanFormat::flag) << "—";
+        QTest::newRow("flag as text") << Json("true") << false << int(PlanFormat::flag) << "—";
+        QTest::newRow("count null: unlimited") << Json() << false << int(PlanFormat::count) << "Unlimited";
+        QTest::newRow("count absent: unlimited") << Json() << true << int(PlanFormat::count) << "Unlimited";
+        QTest::newRow("count truncated, no grouping") << Json(12345.9) << false << int(PlanFormat::count) << "12345";
+        QTest::newRow("count as text") << Json("3") << false << int(PlanFormat::count) << "—";
+        QTest::newRow("count as a list") << Json::array({1}) << false << int(PlanFormat::count) << "—";
+        QTest::newRow("bytes") << Json(1073741824) << false << int(PlanFormat::bytes) << "1 GB";
+        QTest::newRow("one day") << Json(1) << false << int(PlanFormat::days) << "1 day";
+        QTest::newRow("thirty days") << Json(30) << false << int(PlanFormat::days) << "30 days";
+        QTest::newRow("days null") << Json() << false << int(PlanFormat::days) << "Unlimited";
+    }
+    void planValues()
+    {
+        QFETCH(Json, value);
+        QFETCH(bool, absent);
+        QFETCH(int, format);
+        QFETCH(QString, text);
+        const auto l10n = lookupAppLocalizations(u"en");
+        QCOMPARE(planValue(*l10n, absent ? nullptr : &value, PlanFormat(format)), text);
+    }
+
+    void planNumbersNeverFail()
+    {
+        const Json usage = Json::parse("{\"a\":5,\"b\":2.9,\"c\":\"7\",\"d\":null,\"e\":true,\"f\":-1.5}");
+        QCOMPARE(planNumber(usage, "a"), std::optional<qint64>(5));
+        QCOMPARE(planNumber(usage, "b"), std::optional<qint64>(2));
+        QCOMPARE(planNumber(usage, "f"), std::optional<qint64>(-1));
+        for (const char *key : {"c", "d", "e", "missing"})
+            QCOMPARE(planNumber(usage, key), std::nullopt);
+        QCOMPARE(planNumber(Json::array(), "a"), std::nullopt);
+        const auto l10n = lookupAppLocalizations(u"en");
+        QCOMPARE(planLabel(*l10n, "daily_invites"), QStringLiteral("Invitations per day"));
+        QCOMPARE(usageLabel(*l10n, "daily_ports"), QStringLiteral("New ports, 24 h"));
+        QCOMPARE(planLabel(*l10n, "unknown_key"), QStringLiteral("unknown_key"));
+        QCOMPARE(usageKeys().size(), size_t(8));
+        QCOMPARE(planRows().size(), size_t(13));
     }
 
     void seededAuthenticatorKeepsItsCode()
