@@ -64,25 +64,12 @@ QWidget *titlePage(Title title)
 }
 
 // A full page whose screen is not there yet, in the page frame like every full page: its title in
-// the top bar and the corner back control, which returns to the page below or, when there is
-// none (the page was opened directly), to the start page.
+// the top bar and the corner back control.
 class FullTitlePage : public AppScaffold {
 public:
-    FullTitlePage(Title title, bool showTools) : AppScaffold(QString(), {}, new QWidget, [this] { back(); }, showTools)
+    FullTitlePage(Title title, bool showTools) : AppScaffold(QString(), {}, new QWidget, {}, showTools)
     {
         new TitleFollower(this, title, [this](const QString &text) { setTitle(text); });
-    }
-
-private:
-    void back()
-    {
-        Navigator *navigator = Navigator::of(this);
-        if (!navigator)
-            return;
-        if (navigator->canPop(this))
-            navigator->pop(this);
-        else
-            navigator->go(QStringLiteral("/tasks"));
     }
 };
 

@@ -245,14 +245,22 @@ Pressable::Action AppScaffold::effectiveBack()
     if (m_onBack)
         return m_onBack;
     Navigator *navigator = Navigator::of(this);
-    if (!navigator || !navigator->canPop(this))
+    if (!navigator)
+        return {};
+    // A full page opened directly has nothing below it: its back leads to the start page.
+    const bool fullPage = !ShellScope::contains(this);
+    if (!navigator->canPop(this) && !fullPage)
         return {};
     QPointer<AppScaffold> self(this);
     return [self] {
         if (!self)
             return;
-        if (Navigator *n = Navigator::of(self))
-            n->pop(self);
+        if (Navigator *n = Navigator::of(self)) {
+            if (n->canPop(self))
+                n->pop(self);
+            else
+                n->go(QStringLiteral("/tasks"));
+        }
     };
 }
 

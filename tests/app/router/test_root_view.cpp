@@ -179,7 +179,10 @@ private slots:
             app.router().go(route);
         QCOMPARE(app.router().location(), route);
         QApplication::processEvents();
+        // A built page holds its frame; a page still to be built is the frame.
         auto *scaffold = dynamic_cast<AppScaffold *>(app.page());
+        if (!scaffold && app.page())
+            scaffold = app.page()->findChild<AppScaffold *>();
         QVERIFY(scaffold);
         QCOMPARE(scaffold->title(), title);
         QVERIFY(scaffold->hasBack());

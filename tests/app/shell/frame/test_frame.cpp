@@ -90,8 +90,9 @@ private slots:
         // full pages
         QTest::newRow("wide full page, back") << false << false << Back::handler << false << false << true << true;
         QTest::newRow("wide full page, popped") << false << false << Back::pop << true << false << true << true;
-        QTest::newRow("wide full page, no back") << false << false << Back::none << false << true << false << false;
-        QTest::newRow("wide full page, no back, actions") << false << false << Back::none << true << true << true << false;
+        // opened directly, nothing below: the back leads to the start page
+        QTest::newRow("wide full page, opened directly") << false << false << Back::none << false << false << true << true;
+        QTest::newRow("wide full page, opened directly, actions") << false << false << Back::none << true << false << true << true;
         QTest::newRow("compact full page, back") << true << false << Back::handler << false << false << true << true;
     }
     void frameShowsWhatTheShellDoesNotCover()
@@ -109,7 +110,8 @@ private slots:
         auto *scaffold = framed(page, inShell,
                                 new AppScaffold(QStringLiteral("Ports"), actions ? oneAction() : QList<QWidget *>{}, body(),
                                                 back == Back::handler ? Pressable::Action([&] { ++handled; }) : Pressable::Action()));
-        QCOMPARE(scaffold->hasBack(), back != Back::none);
+        const bool hasBack = back != Back::none || !inShell;
+        QCOMPARE(scaffold->hasBack(), hasBack);
         QCOMPARE(scaffold->isCovered(), covered);
         AppTopBar *bar = scaffold->topBar();
         QCOMPARE(bar->isVisible(), topBar);
@@ -123,14 +125,14 @@ private slots:
         QCOMPARE(bar->actions().size(), actions ? 1 : 0);
         if (actions)
             QVERIFY(bar->actions().first()->isVisible());
-        QCOMPARE(bar->height(), back == Back::none ? 60 : 52);
+        QCOMPARE(bar->height(), hasBack ? 52 : 60);
         QCOMPARE(bar->caption()->sidePadding(), compact ? 16.0 : 24.0);
         if (tools && compact) {
             // The profile menu alone.
             QVERIFY(!bar->tools()->fullScreenButton());
             QVERIFY(!bar->tools()->themeToggle());
         }
-        if (back == Back::none) {
+        if (!hasBack) {
             QVERIFY(!bar->cornerBack());
             QVERIFY(!bar->backButton());
             QCOMPARE(bar->titleView()->style().size, 20.0);
@@ -157,6 +159,7 @@ private slots:
         }
         QCOMPARE(handled, back == Back::handler ? 1 : 0);
         QCOMPARE(page.navigator.pops, back == Back::pop ? 1 : 0);
+        QCOMPARE(page.navigator.went, back == Back::none ? QStringList{"/tasks"} : QStringList{});
     }
 
     void frameFollowsTheWindowWidth()
