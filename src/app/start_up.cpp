@@ -6,6 +6,7 @@
 #include "app/velmora_app.h"
 #include "core/debug_log.h"
 #include "core/storage/keychain_credential_store.h"
+#include "core/theme/app_text_styles.h"
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"
 
@@ -110,6 +111,8 @@ bool hiddenStart(const QStringList &arguments)
 
 int runApp(engine::Engine &engine)
 {
+    // The faces are made while the preferences and the keyring answer.
+    prepareAppFonts();
     auto *running = new Running(&engine);
     start(engine, running, hiddenStart(engine.arguments()));
     return 0;

@@ -8,6 +8,9 @@
 #include <QFontDatabase>
 #include <QLocale>
 
+#include <future>
+#include <mutex>
+
 namespace velmora {
 
 namespace {
@@ -40,12 +43,25 @@ bool loadFaces()
     return ok;
 }
 
+std::once_flag loadingStarted;
+std::shared_future<bool> loading;
+
+void startLoading(std::launch how)
+{
+    std::call_once(loadingStarted, [how] { loading = std::async(how, loadFaces).share(); });
+}
+
 } // namespace
+
+void prepareAppFonts()
+{
+    startLoading(std::launch::async);
+}
 
 bool loadAppFonts()
 {
-    static const bool loaded = loadFaces();
-    return loaded;
+    startLoading(std::launch::deferred);
+    return loading.get();
 }
 
 QStringList AppTextStyles::families(const QString &languageCode)

@@ -23,6 +23,8 @@ class TestTheme : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program makes its faces on a worker thread; every font test below sees those.
+    void initTestCase() { prepareAppFonts(); }
     void roles_data();
     void roles();
     void avatarPalette();
