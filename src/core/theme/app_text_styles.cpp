@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLocale>
 
 #include <future>
@@ -39,6 +40,15 @@ bool loadFaces()
             logFailure("AppTextStyles", QStringLiteral("cannot load %1").arg(path));
             ok = false;
         }
+    }
+    // The font database keeps the fallbacks it found for a family for every thread; finding
+    // them here spares the first layouts of the UI thread.
+    QFont warm;
+    warm.setFamilies(AppTextStyles::families(QLocale::languageToCode(QLocale().language())));
+    warm.setPixelSize(14);
+    for (const int weight : {400, 500, 600, 700}) {
+        warm.setWeight(QFont::Weight(weight));
+        (void)QFontMetricsF(warm).height();
     }
     return ok;
 }
