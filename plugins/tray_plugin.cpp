@@ -7,8 +7,10 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -50,7 +52,10 @@ QIcon loadIcon(const QString &asset, bool isTemplate)
 {
     if (!asset.startsWith(QLatin1String("assets/")) || asset.contains(QLatin1String("..")))
         fail(QStringLiteral("\"%1\" is not an asset").arg(asset));
-    QImage image(QStringLiteral(":/") + asset);
+    // The format named by the suffix alone: left to guess, Qt loads every image plug-in first.
+    QImageReader reader(QStringLiteral(":/") + asset, QFileInfo(asset).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         fail(QStringLiteral("the tray icon \"%1\" is missing").arg(asset));
     if (isTemplate) {

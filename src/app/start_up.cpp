@@ -5,7 +5,9 @@
 #include "app/router.h"
 #include "app/velmora_app.h"
 #include "core/debug_log.h"
+#include "core/network/tls_warm_up.h"
 #include "core/storage/keychain_credential_store.h"
+#include "core/theme/app_text_styles.h"
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"
 
@@ -111,6 +113,10 @@ bool hiddenStart(const QStringList &arguments)
 
 int runApp(engine::Engine &engine)
 {
+    // The faces and the TLS backend are made ready on worker threads while the preferences
+    // and the keyring answer.
+    prepareAppFonts();
+    warmUpTls();
     auto *running = new Running(&engine);
     start(engine, running, hiddenStart(engine.arguments()));
     return 0;

@@ -6,7 +6,11 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QLocale>
+
+#include <future>
+#include <mutex>
 
 namespace velmora {
 
@@ -37,15 +41,37 @@ bool loadFaces()
             ok = false;
         }
     }
+    // The font database keeps the fallbacks it found for a family for every thread; finding
+    // them here spares the first layouts of the UI thread.
+    QFont warm;
+    warm.setFamilies(AppTextStyles::families(QLocale::languageToCode(QLocale().language())));
+    warm.setPixelSize(14);
+    for (const int weight : {400, 500, 600, 700}) {
+        warm.setWeight(QFont::Weight(weight));
+        (void)QFontMetricsF(warm).height();
+    }
     return ok;
+}
+
+std::once_flag loadingStarted;
+std::shared_future<bool> loading;
+
+void startLoading(std::launch how)
+{
+    std::call_once(loadingStarted, [how] { loading = std::async(how, loadFaces).share(); });
 }
 
 } // namespace
 
+void prepareAppFonts()
+{
+    startLoading(std::launch::async);
+}
+
 bool loadAppFonts()
 {
-    static const bool loaded = loadFaces();
-    return loaded;
+    startLoading(std::launch::deferred);
+    return loading.get();
 }
 
 QStringList AppTextStyles::families(const QString &languageCode)

@@ -45,5 +45,8 @@ struct AppTextStyles {
 // Loads the packaged Inter faces (once; every TextStyle::font() makes sure of it).
 // False when a face could not be loaded; text then falls back to the system's fonts.
 bool loadAppFonts();
+// Starts loading them on a worker thread (the font database is thread-safe), so a start-up
+// does not wait for it; the first loadAppFonts() then waits for that load to finish.
+void prepareAppFonts();
 
 } // namespace velmora

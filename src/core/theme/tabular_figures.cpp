@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -31,10 +32,10 @@ public:
         check(at, 4);
         return qFromBigEndian<quint32>(m_data.constData() + at);
     }
-    QByteArray bytes(qsizetype at, qsizetype length) const
+    QByteArrayView bytes(qsizetype at, qsizetype length) const
     {
         check(at, length);
-        return m_data.mid(at, length);
+        return QByteArrayView(m_data.constData() + at, length);
     }
 
 private:
@@ -50,25 +51,29 @@ class Writer {
 public:
     void u16(quint32 v)
     {
-        const char b[2] = {char(v >> 8), char(v)};
-        m_out.append(b, 2);
+        m_out.push_back(char(v >> 8));
+        m_out.push_back(char(v));
     }
     void u32(quint32 v)
     {
-        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        m_out.append(b, 4);
+        u16(v >> 16);
+        u16(v);
     }
-    void bytes(const QByteArray &b) { m_out.append(b); }
+    void bytes(QByteArrayView b) { m_out.append(b.data(), std::size_t(b.size())); }
+    void zeros(qsizetype n) { m_out.append(std::size_t(n), '\0'); }
     void pad4()
     {
         while (m_out.size() % 4)
-            m_out.append('\0');
+            m_out.push_back('\0');
     }
-    qsizetype size() const { return m_out.size(); }
-    QByteArray &data() { return m_out; }
+    void reserve(qsizetype n) { m_out.reserve(std::size_t(n)); }
+    qsizetype size() const { return qsizetype(m_out.size()); }
+    char *at(qsizetype offset) { return m_out.data() + offset; }
+    QByteArrayView view() const { return QByteArrayView(m_out.data(), size()); }
+    QByteArray data() const { return view().toByteArray(); }
 
 private:
-    QByteArray m_out;
+    std::string m_out;
 };
 
 struct TableRecord {
@@ -175,7 +180,25 @@ std::map<quint16, quint16> tabularSubstitutions(const Reader &r, qsizetype gsub)
     return result;
 }
 
-void readFormat4(const Reader &r, qsizetype at, std::map<quint32, quint16> &out)
+// Code point to glyph, in code point order once sorted.
+using CodeMap = std::vector<std::pair<quint32, quint16>>;
+
+// Sorted by code point; of two subtables that map one code point, the later one wins.
+void sortCodes(CodeMap &map)
+{
+    std::stable_sort(map.begin(), map.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    CodeMap unique;
+    unique.reserve(map.size());
+    for (const auto &entry : map) {
+        if (!unique.empty() && unique.back().first == entry.first)
+            unique.back() = entry;
+        else
+            unique.push_back(entry);
+    }
+    map = std::move(unique);
+}
+
+void readFormat4(const Reader &r, qsizetype at, CodeMap &out)
 {
     const quint16 segCount = r.u16(at + 6) / 2;
     const qsizetype ends = at + 14;
@@ -196,12 +219,12 @@ void readFormat4(const Reader &r, qsizetype at, std::map<quint32, quint16> &out)
                     glyph = quint16(glyph + delta);
             }
             if (glyph)
-                out[c] = glyph;
+                out.emplace_back(c, glyph);
         }
     }
 }
 
-void readFormat12(const Reader &r, qsizetype at, std::map<quint32, quint16> &out)
+void readFormat12(const Reader &r, qsizetype at, CodeMap &out)
 {
     const quint32 groups = r.u32(at + 12);
     for (quint32 i = 0; i < groups; ++i) {
@@ -211,7 +234,7 @@ void readFormat12(const Reader &r, qsizetype at, std::map<quint32, quint16> &out
             throw Malformed();
         for (quint32 c = start; c <= end; ++c)
             if (glyph + (c - start))
-                out[c] = quint16(glyph + (c - start));
+                out.emplace_back(c, quint16(glyph + (c - start)));
     }
 }
 
@@ -220,7 +243,7 @@ bool isUnicodeRecord(quint16 platform, quint16 encoding)
     return platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
 }
 
-QByteArray writeFormat4(const std::map<quint32, quint16> &map)
+QByteArray writeFormat4(const CodeMap &map)
 {
     struct Segment {
         quint32 start, end;
@@ -267,7 +290,7 @@ QByteArray writeFormat4(const std::map<quint32, quint16> &map)
     return w.data();
 }
 
-QByteArray writeFormat12(const std::map<quint32, quint16> &map)
+QByteArray writeFormat12(const CodeMap &map)
 {
     struct Group {
         quint32 start, end, glyph;
@@ -302,7 +325,7 @@ QByteArray remappedCmap(const Reader &r, qsizetype cmap, const std::map<quint16,
         quint16 format;
     };
     std::vector<Record> records;
-    std::map<quint32, quint16> map;
+    CodeMap map;
     for (quint16 i = 0; i < r.u16(cmap + 2); ++i) {
         const qsizetype at = cmap + 4 + 8 * i;
         Record rec{r.u16(at), r.u16(at + 2), r.u32(at + 4), 0};
@@ -315,6 +338,7 @@ QByteArray remappedCmap(const Reader &r, qsizetype cmap, const std::map<quint16,
         }
         records.push_back(rec);
     }
+    sortCodes(map);
     bool changed = false;
     for (auto &[code, glyph] : map) {
         if (auto hit = substitutions.find(glyph); hit != substitutions.end()) {
@@ -332,7 +356,7 @@ QByteArray remappedCmap(const Reader &r, qsizetype cmap, const std::map<quint16,
     QByteArray body;
     std::map<quint32, quint32> placed; // old offset, or a marker of a new subtable, to its new offset
     const quint32 newFormat4 = 0xFFFFFFF4, newFormat12 = 0xFFFFFFFC;
-    auto place = [&](quint32 key, const QByteArray &bytes) {
+    auto place = [&](quint32 key, QByteArrayView bytes) {
         auto it = placed.find(key);
         if (it != placed.end())
             return it->second;
@@ -365,16 +389,17 @@ QByteArray remappedCmap(const Reader &r, qsizetype cmap, const std::map<quint16,
     return w.data();
 }
 
-quint32 checksum(const QByteArray &data)
+quint32 checksum(QByteArrayView data)
 {
     quint32 sum = 0;
-    for (qsizetype i = 0; i < data.size(); i += 4) {
-        quint32 word = 0;
-        for (int k = 0; k < 4; ++k)
-            word = word << 8 | quint8(i + k < data.size() ? data[i + k] : 0);
-        sum += word;
-    }
-    return sum;
+    const char *bytes = data.constData();
+    const qsizetype whole = data.size() / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4)
+        sum += qFromBigEndian<quint32>(bytes + i);
+    quint32 last = 0;
+    for (qsizetype i = whole; i < whole + 4; ++i)
+        last = last << 8 | quint8(i < data.size() ? bytes[i] : 0);
+    return whole < data.size() ? sum + last : sum;
 }
 
 } // namespace
@@ -402,34 +427,38 @@ std::optional<QByteArray> withTabularFigures(const QByteArray &font)
             ++entrySelector;
         const quint16 searchRange = quint16(16u << entrySelector);
         Writer w;
+        w.reserve(font.size() + cmap.size() + 16 * count + 4 * count);
         w.u32(r.u32(0));
         w.u16(count);
         w.u16(searchRange);
         w.u16(entrySelector);
         w.u16(count * 16 - searchRange);
         const qsizetype directory = w.size();
-        w.data().append(QByteArray(16 * count, '\0'));
+        w.zeros(16 * count);
         qsizetype headOffset = -1;
         for (quint16 i = 0; i < count; ++i) {
             const auto &t = tables[i];
-            QByteArray data = t.tag == tag("cmap") ? cmap : r.bytes(t.offset, t.length);
+            QByteArrayView data = t.tag == tag("cmap") ? QByteArrayView(cmap) : r.bytes(t.offset, t.length);
+            QByteArray head;
             if (t.tag == tag("head")) {
                 if (data.size() < 12)
                     throw Malformed();
-                data.replace(8, 4, QByteArray(4, '\0'));
+                head = data.toByteArray();
+                head.replace(8, 4, QByteArray(4, '\0'));
+                data = head;
                 headOffset = w.size();
             }
             const quint32 offset = quint32(w.size());
             w.bytes(data);
             w.pad4();
-            char *record = w.data().data() + directory + 16 * i;
+            char *record = w.at(directory + 16 * i);
             qToBigEndian<quint32>(t.tag, record);
             qToBigEndian<quint32>(checksum(data), record + 4);
             qToBigEndian<quint32>(offset, record + 8);
             qToBigEndian<quint32>(quint32(data.size()), record + 12);
         }
         if (headOffset >= 0)
-            qToBigEndian<quint32>(0xB1B0AFBA - checksum(w.data()), w.data().data() + headOffset + 8);
+            qToBigEndian<quint32>(0xB1B0AFBA - checksum(w.view()), w.at(headOffset + 8));
         return w.data();
     } catch (const Malformed &) {
         return std::nullopt;

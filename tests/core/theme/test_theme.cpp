@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
 #include <QWidget>
 
 #include <cmath>
@@ -22,6 +23,8 @@ class TestTheme : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program makes its faces on a worker thread; every font test below sees those.
+    void initTestCase() { prepareAppFonts(); }
     void roles_data();
     void roles();
     void avatarPalette();
@@ -31,6 +34,8 @@ private slots:
     void systemModeFollowsThePlatformPalette();
     void themeChangeAnimatesToTheNewSet();
     void tabularFiguresInThePackagedFont();
+    void tabularFaceKeepsValidChecksums_data();
+    void tabularFaceKeepsValidChecksums();
     void unreadableFontIsLeftAlone();
     void textStylesDrawTabularInter_data();
     void textStylesDrawTabularInter();
@@ -208,6 +213,48 @@ void TestTheme::tabularFiguresInThePackagedFont()
     // Letters keep their glyphs.
     QCOMPARE(after.glyphIndexesForString(QStringLiteral("Velmora")), before.glyphIndexesForString(QStringLiteral("Velmora")));
     QCOMPARE(after.familyName(), QStringLiteral("Inter"));
+}
+
+void TestTheme::tabularFaceKeepsValidChecksums_data()
+{
+    QTest::addColumn<QString>("face");
+    for (const char *face : {"Regular", "Medium", "SemiBold", "Bold"})
+        QTest::newRow(face) << QString::fromLatin1(face);
+}
+
+// Table checksums and the head's adjustment as the font format defines them: sums of
+// big-endian words, the last one padded with zeros; the whole file sums to 0xB1B0AFBA.
+void TestTheme::tabularFaceKeepsValidChecksums()
+{
+    QFETCH(QString, face);
+    loadAppFonts(); // registers the resources
+    QFile file(QStringLiteral(":/assets/fonts/Inter-%1.otf").arg(face));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto tabular = withTabularFigures(file.readAll());
+    QVERIFY(tabular);
+    const QByteArray font = *tabular;
+
+    auto sum = [](QByteArray bytes) {
+        bytes.append(QByteArray((4 - bytes.size() % 4) % 4, '\0'));
+        quint32 total = 0;
+        for (qsizetype i = 0; i < bytes.size(); i += 4)
+            total += qFromBigEndian<quint32>(bytes.constData() + i);
+        return total;
+    };
+    const int tables = qFromBigEndian<quint16>(font.constData() + 4);
+    QVERIFY(tables > 0);
+    for (int i = 0; i < tables; ++i) {
+        const char *record = font.constData() + 12 + 16 * i;
+        const QByteArray tag(record, 4);
+        const quint32 offset = qFromBigEndian<quint32>(record + 8);
+        const quint32 length = qFromBigEndian<quint32>(record + 12);
+        QVERIFY2(offset % 4 == 0 && offset + length <= quint32(font.size()), tag.constData());
+        QByteArray table = font.mid(offset, length);
+        if (tag == "head")
+            table.replace(8, 4, QByteArray(4, '\0'));
+        QVERIFY2(qFromBigEndian<quint32>(record + 4) == sum(table), tag.constData());
+    }
+    QCOMPARE(sum(font), 0xB1B0AFBAu);
 }
 
 void TestTheme::unreadableFontIsLeftAlone()

@@ -134,9 +134,9 @@ void NetImageCache::_dropAll()
 void NetImageCache::_openFolder()
 {
     constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    m_index.reset();
     if (!m_options.account) {
         m_folder.clear();
-        m_index = std::make_unique<NetImageIndex>(QStringLiteral(":memory:"));
         _removeOtherFolders();
         return;
     }
@@ -144,13 +144,29 @@ void NetImageCache::_openFolder()
     QDir().mkpath(m_folder);
     QFile::setPermissions(m_base, ownerOnly);
     QFile::setPermissions(m_folder, ownerOnly);
+    _removeOtherFolders();
+}
+
+NetImageIndex &NetImageCache::_index() const
+{
+    // Opened at first use: the database costs file-system syncs that a start must not wait for.
+    if (!m_index)
+        const_cast<NetImageCache *>(this)->_openIndex();
+    return *m_index;
+}
+
+void NetImageCache::_openIndex()
+{
+    if (m_folder.isEmpty()) {
+        m_index = std::make_unique<NetImageIndex>(QStringLiteral(":memory:"));
+        return;
+    }
     const QString index = m_folder + QStringLiteral("/index.sqlite");
     m_index = std::make_unique<NetImageIndex>(index);
     for (const QString &file : {index, index + QStringLiteral("-wal"), index + QStringLiteral("-shm")}) {
         if (QFile::exists(file))
             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    _removeOtherFolders();
     _sweep();
     _evict();
 }
@@ -226,17 +242,17 @@ std::optional<QImage> NetImageCache::inMemory(const QString &key) const
 
 qint64 NetImageCache::diskBytes() const
 {
-    return m_index->totalSize();
+    return _index().totalSize();
 }
 
 int NetImageCache::entryCount() const
 {
-    return m_index->count();
+    return _index().count();
 }
 
 bool NetImageCache::contains(const QString &key) const
 {
-    return m_index->find(key).has_value();
+    return _index().find(key).has_value();
 }
 
 QCoro::Task<QImage> NetImageCache::image(NetImageRequest request)
@@ -247,12 +263,12 @@ QCoro::Task<QImage> NetImageCache::image(NetImageRequest request)
         throw NetImageError("not an http(s) address");
 
     const QString key = request.key();
-    if (const auto entry = m_index->find(key)) {
+    if (const auto entry = _index().find(key)) {
         std::optional<QImage> kept = inMemory(key);
         if (!kept)
             kept = _readFile(*entry);
         if (kept) {
-            m_index->touch(key);
+            _index().touch(key);
             if (entry->freshUntil <= _nowMs() && !m_revalidating.contains(key)) {
                 m_revalidating.insert(key, true);
                 auto revalidation = _revalidate(request, *entry);
@@ -261,7 +277,7 @@ QCoro::Task<QImage> NetImageCache::image(NetImageRequest request)
             co_return *kept;
         }
         // The file went away or no longer reads as an image.
-        m_index->remove(key);
+        _index().remove(key);
         QFile::remove(m_folder + QLatin1Char('/') + entry->file);
         m_memory.remove(key);
     }
@@ -318,18 +334,18 @@ QCoro::Task<void> NetImageCache::_revalidate(NetImageRequest request, NetImageEn
         if (!*alive)
             co_return;
         if (fetched.status == 304) {
-            m_index->setFreshUntil(key, fetched.freshUntil);
+            _index().setFreshUntil(key, fetched.freshUntil);
         } else if (const QImage image = _decode(fetched.bytes); !image.isNull()) {
             _store(key, fetched, image);
             emit updated(key);
         } else {
-            m_index->setFreshUntil(key, _nowMs() + retryAfterMs);
+            _index().setFreshUntil(key, _nowMs() + retryAfterMs);
         }
     } catch (const std::exception &error) {
         if (*alive) {
             logFailure("NetImageCache", error);
             // Keep showing what we have; ask again later, not on every paint.
-            m_index->setFreshUntil(key, _nowMs() + retryAfterMs);
+            _index().setFreshUntil(key, _nowMs() + retryAfterMs);
         }
     }
     if (*alive)
@@ -461,7 +477,7 @@ void NetImageCache::_store(const QString &key, const Fetched &fetched, const QIm
         return; // no account: nothing goes to disk
     const QString name = _fileName(key);
     if (!fetched.keep) {
-        m_index->remove(key);
+        _index().remove(key);
         QFile::remove(m_folder + QLatin1Char('/') + name);
         return;
     }
@@ -471,36 +487,36 @@ void NetImageCache::_store(const QString &key, const Fetched &fetched, const QIm
         return;
     }
     QFile::setPermissions(m_folder + QLatin1Char('/') + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_index->put({key, name, fetched.bytes.size(), fetched.etag, fetched.lastModified, fetched.freshUntil, 0});
+    _index().put({key, name, fetched.bytes.size(), fetched.etag, fetched.lastModified, fetched.freshUntil, 0});
     _evict();
 }
 
 void NetImageCache::_evict()
 {
-    qint64 total = m_index->totalSize();
+    qint64 total = _index().totalSize();
     while (total > m_options.maxBytes) {
-        const auto batch = m_index->oldest(16);
+        const auto batch = _index().oldest(16);
         if (batch.empty())
             break;
         for (const NetImageEntry &entry : batch) {
             if (total <= m_options.maxBytes)
                 break;
-            m_index->remove(entry.key);
+            _index().remove(entry.key);
             if (NetImageIndex::isCacheFileName(entry.file))
                 QFile::remove(m_folder + QLatin1Char('/') + entry.file);
             m_memory.remove(entry.key);
             total -= entry.size;
         }
-        total = m_index->totalSize();
+        total = _index().totalSize();
     }
 }
 
 void NetImageCache::_sweep()
 {
     // Another process owns the files while our index lives in memory.
-    if (m_folder.isEmpty() || m_index->inMemory())
+    if (m_folder.isEmpty() || _index().inMemory())
         return;
-    const auto referenced = m_index->files();
+    const auto referenced = _index().files();
     const QStringList present = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : present) {
         if (isOwnFile(name) && std::find(referenced.begin(), referenced.end(), name) == referenced.end())

@@ -143,6 +143,8 @@ private:
     qint64 _nowMs() const;
     static QString _fileName(const QString &key);
     void _openFolder();
+    NetImageIndex &_index() const;
+    void _openIndex();
     void _removeOtherFolders();
     void _dropAll();
 
@@ -150,7 +152,7 @@ private:
     QString m_base;
     QString m_folder;
     QUrl m_apiOrigin;
-    std::unique_ptr<NetImageIndex> m_index;
+    mutable std::unique_ptr<NetImageIndex> m_index; // see _index()
     std::shared_ptr<QNetworkAccessManager> m_http;
     QCache<QString, QImage> m_memory;
     QHash<QString, std::shared_ptr<Flight>> m_flights;

@@ -1,0 +1,25 @@
+#include "core/network/tls_warm_up.h"
+
+#include <QSslConfiguration>
+
+#include <future>
+#include <mutex>
+
+namespace velmora {
+
+namespace {
+
+std::once_flag started;
+std::future<void> warming; // joined when the program ends
+
+} // namespace
+
+void warmUpTls()
+{
+    std::call_once(started, [] {
+        // Qt's TLS set-up is guarded for use from any thread.
+        warming = std::async(std::launch::async, [] { (void)QSslConfiguration::defaultConfiguration(); });
+    });
+}
+
+} // namespace velmora
