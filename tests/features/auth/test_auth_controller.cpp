@@ -530,6 +530,30 @@ private slots:
         QCOMPARE(auth().status(), AuthStatus::signedOut);
     }
 
+    // An unlock prompt nobody answers does not keep the start waiting: signed out for this
+    // run, and the stored record, the old plain copy and the late answer change nothing.
+    void storeThatDoesNotAnswer()
+    {
+        const QString record = withTokens("{\"access\":\"ACCESS\",\"refresh\":\"REFRESH\",\"account\":{\"id\":1}}");
+        m_keys->items[item] = record;
+        test::await(m_prefs->writeString(item, record));
+        m_keys->holdReads = true;
+        auth().readLimit = 100ms;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^AuthController: the credential store did not answer"));
+        test::await(auth().restore());
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_notified, 1);
+
+        m_keys->holdReads = false;
+        m_keys->settle();
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_notified, 1);
+        QCOMPARE(m_keys->item(item), std::optional(record));
+        QCOMPARE(m_keys->writes, 0);
+        QCOMPARE(m_keys->removes, 0);
+        QCOMPARE(m_prefs->readString(item), std::optional(record));
+    }
+
     void storeRefusesRemoval()
     {
         signIn();
