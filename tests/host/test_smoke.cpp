@@ -57,7 +57,8 @@ bool askToClose(const QString &window)
 class TestSmoke : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QTemporaryDir &home() const { return *m_folder; }
     QProcessEnvironment m_env;
     std::vector<std::unique_ptr<QProcess>> m_launched;
 
@@ -75,12 +76,12 @@ class TestSmoke : public QObject {
     bool answering() const
     {
         QLocalSocket socket;
-        socket.connectToServer(m_home.filePath("velmora.instance"));
+        socket.connectToServer(home().filePath("velmora.instance"));
         return socket.waitForConnected(1000);
     }
     QString preferences() const
     {
-        QFile file(m_home.filePath("config/velmora/preferences.ini"));
+        QFile file(home().filePath("config/velmora/preferences.ini"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     static void expectCleanExit(QProcess &p)
@@ -108,13 +109,21 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("needs an X display (scripts/test provides one)");
-        QVERIFY(m_home.isValid());
-        QFile::setPermissions(m_home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Every check starts as a new user would: no preferences, no program running.
+    // (On Xvfb without a window manager, a window the program restores maximized
+    // sometimes never receives a close message at all.)
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(home().isValid());
+        QFile::setPermissions(home().path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert("QT_QPA_PLATFORM", "xcb");
-        m_env.insert("XDG_RUNTIME_DIR", m_home.path());
-        m_env.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        m_env.insert("HOME", m_home.path());
+        m_env.insert("XDG_RUNTIME_DIR", home().path());
+        m_env.insert("XDG_CONFIG_HOME", home().filePath("config"));
+        m_env.insert("HOME", home().path());
     }
 
     void cleanup()
@@ -127,6 +136,7 @@ private slots:
             }
         }
         m_launched.clear();
+        m_folder.reset();
     }
 
     void windowOpensAndASecondLaunchHandsOver()
@@ -175,7 +185,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answering(), 30000);
         killed.kill();
         QVERIFY(killed.waitForFinished(5000));
-        QVERIFY(QFile::exists(m_home.filePath("velmora.instance")));
+        QVERIFY(QFile::exists(home().filePath("velmora.instance")));
 
         QProcess &next = launch();
         closeWindow(next);
