@@ -94,7 +94,7 @@ class TestSmoke : public QObject {
     static void closeWindow(QProcess &p)
     {
         QStringList windows;
-        QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindows(p.processId())).isEmpty(), 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(p.processId())).isEmpty(); }, 30000));
         // On a display without a window manager the toolkit now and then loses a close
         // message; a user would click again.
         for (int click = 0; click < 10 && p.state() != QProcess::NotRunning; ++click) {
