@@ -52,19 +52,10 @@ PaneLine *_TaskLine(const AppLocalizations &l10n, const TaskItem &task, std::fun
     });
 }
 
-// A dot of 8 in a colour role and a text after it.
-class LegendEntry : public QWidget {
+// A dot of 8 in a colour role.
+class LegendDot : public QWidget {
 public:
-    LegendEntry(const QString &label, QColor AppColors::*role) : m_role(role)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 0, 0);
-        row->setSpacing(0);
-        auto *shown = text(label, AppTextStyles::caption, &AppColors::textSecondary, 1);
-        row->addWidget(shown);
-        m_natural = 14 + shown->sizeHint().width();
-    }
-    int naturalWidth() const { return m_natural; }
+    explicit LegendDot(QColor AppColors::*role) : m_role(role) { setFixedSize(8, 8); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -73,12 +64,29 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppThemeContext::colors(this).*m_role);
-        const double x = layoutDirection() == Qt::RightToLeft ? width() - 8 : 0;
-        painter.drawEllipse(QRectF(x, (height() - 8) / 2.0, 8, 8));
+        painter.drawEllipse(QRectF(rect()));
     }
 
 private:
     QColor AppColors::*m_role;
+};
+
+// The dot and the text after it.
+class LegendEntry : public QWidget {
+public:
+    LegendEntry(const QString &label, QColor AppColors::*role)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new LegendDot(role), 0, Qt::AlignVCenter);
+        auto *shown = text(label, AppTextStyles::caption, &AppColors::textSecondary, 1);
+        row->addWidget(shown, 1);
+        m_natural = 14 + shown->sizeHint().width();
+    }
+    int naturalWidth() const { return m_natural; }
+
+private:
     int m_natural;
 };
 
@@ -215,13 +223,22 @@ void PortSummary::build(const AppLocalizations &l10n, QVBoxLayout *layout)
     auto *header = new PaneHeader(badgeBox, {m_close});
 
     // Who, what, and the way in.
-    std::vector<QWidget *> intro{new PortLogo(port.name(), port.id(), 48),
-                                 text(port.name(), AppTextStyles::heading, &AppColors::textStrong)};
-    if (!port.desc().isEmpty())
-        intro.push_back(text(port.desc(), AppTextStyles::small, &AppColors::textSecondary, 4));
+    auto *intro = new QWidget;
+    auto *introColumn = new QVBoxLayout(intro);
+    introColumn->setContentsMargins(0, 0, 0, 0);
+    introColumn->setSpacing(0);
+    introColumn->addWidget(new PortLogo(port.name(), port.id(), 48));
+    introColumn->addSpacing(12);
+    introColumn->addWidget(text(port.name(), AppTextStyles::heading, &AppColors::textStrong));
+    if (!port.desc().isEmpty()) {
+        introColumn->addSpacing(4);
+        introColumn->addWidget(text(port.desc(), AppTextStyles::small, &AppColors::textSecondary, 4));
+    }
+    introColumn->addSpacing(14);
     m_open = new AppButton(l10n.commonOpenPort(), m_onOpen);
     m_open->setTrailingIcon(AppIcons::arrowRight);
-    intro.push_back(m_open);
+    m_open->setSizePolicy(QSizePolicy::Expanding, m_open->sizePolicy().verticalPolicy());
+    introColumn->addWidget(m_open);
 
     // Progress and the counters behind it.
     const TaskStats stats = port.stats();
@@ -259,14 +276,14 @@ void PortSummary::build(const AppLocalizations &l10n, QVBoxLayout *layout)
         dueText->setColorRole(&AppColors::dangerText);
     fact(l10n.commonDueDate2(), due, dueText);
     const std::optional<QString> budget = port.budget();
-    const QString price = budget ? moneyText(budget, port.currency()) : l10n.commonNotSet();
+    const QString price = budget ? isolatedText(moneyText(budget, port.currency())) : l10n.commonNotSet();
     QWidget *priceView = PaneFact::valueText(price);
     if (port.paymentVerified())
         priceView = boxOf({priceView, new StatusBadge(l10n.commonPaymentVerified(), BadgeTone::success)}, 6, true);
     fact(l10n.portPrice(), price, priceView);
     if (port.role() == u"owner" && budget) {
         const std::optional<QString> paid = port.paidAmount();
-        const QString shown = paid ? moneyText(paid, port.currency()) : QStringLiteral("–");
+        const QString shown = paid ? isolatedText(moneyText(paid, port.currency())) : QStringLiteral("–");
         fact(l10n.portPaid(), shown, PaneFact::valueText(shown));
     } else {
         const QString role = port.role() == u"owner" ? l10n.commonOwner() : l10n.commonMember();
@@ -277,7 +294,7 @@ void PortSummary::build(const AppLocalizations &l10n, QVBoxLayout *layout)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PaneSection(std::nullopt, intro, nullptr, 10));
+    column->addWidget(new PaneSection(std::nullopt, {intro}));
     auto *progress = new QWidget;
     auto *progressColumn = new QVBoxLayout(progress);
     progressColumn->setContentsMargins(0, 0, 0, 0);

@@ -440,6 +440,8 @@ private slots:
         QTest::mouseClick(view->closeButton(), Qt::LeftButton);
         QTest::mouseClick(view->openButton(), Qt::LeftButton);
         QCOMPARE(closes, 1);
+        // The way in spans the pane.
+        QVERIFY(view->openButton()->width() > view->width() / 2);
         QCOMPARE(opens, 1);
     }
 
@@ -549,9 +551,6 @@ private slots:
             HostedApp app(width, 900);
             app.setTheme(theme == "dark" ? ThemeMode::dark : ThemeMode::light);
             app.setLanguage(language);
-            auto *row = new QWidget;
-            auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(0, 0, 0, 0);
             QList<TaskItem> tasks;
             for (int i = 1; i <= 7; ++i)
                 tasks << task(i, TaskGroup(i % 4));
@@ -561,15 +560,27 @@ private slots:
                 port(qPrintable(QString(R"({"id": 8, "name": "Pier website", "status": "review", "deadline": "%1"})")
                                     .arg(isoDay(5)))),
             };
-            auto *overview = new PortsOverview(ports, tasks, {}, {});
-            auto *summary = new PortSummary(sample, {}, {});
-            overview->setFixedWidth(qMin(360, width / 2));
-            summary->setFixedWidth(qMin(360, width / 2));
+            auto *overview = new PortsOverview(ports, tasks, [](const Port &) {}, [](const TaskItem &) {});
+            auto *summary = new PortSummary(sample, [] {}, [] {});
+            // Side by side when there is room, else one pane at a time as the list shows it.
+            const bool both = width >= 760;
+            auto *row = new QWidget;
+            auto *rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            overview->setFixedWidth(both ? 360 : width);
+            summary->setFixedWidth(both ? 360 : width);
             rowLayout->addWidget(overview);
-            rowLayout->addWidget(summary);
+            if (both)
+                rowLayout->addWidget(summary);
             rowLayout->addStretch(1);
             app.place(row, 1);
-            app.snapshot("ports_side_" + name);
+            if (!both) {
+                app.snapshot("ports_overview_" + name);
+                overview->hide();
+                rowLayout->insertWidget(0, summary);
+                summary->show();
+            }
+            app.snapshot((both ? "ports_side_" : "ports_summary_") + name);
         }
     }
 };

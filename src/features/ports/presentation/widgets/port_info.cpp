@@ -87,7 +87,7 @@ void PortInfo::build(const AppLocalizations &l10n, QVBoxLayout *layout)
         facts.push_back(new PaneFact(label, value));
     };
     const std::optional<QString> budget = port.budget();
-    QWidget *price = PaneFact::valueText(budget ? moneyText(budget, port.currency()) : l10n.commonNotSet());
+    QWidget *price = PaneFact::valueText(budget ? isolatedText(moneyText(budget, port.currency())) : l10n.commonNotSet());
     if (port.paymentVerified())
         price = withBadge(price, new StatusBadge(l10n.commonPaymentVerified(), BadgeTone::success));
     fact(l10n.portPrice(), price);
