@@ -6,6 +6,7 @@
 #include "core/widgets/controls/select_tile.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/views/l10n_context.h"
+#include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
 #include "l10n/app_localizations.h"
 
@@ -170,22 +171,18 @@ void _PickMany::restyle(int index)
 
 QList<PickOption<TaskGroup>> taskGroupOptions(const QWidget *context, TaskGroup current, bool canFinish)
 {
-    struct Look {
-        AppIcons icon;
-        QColor AppColors::*role;
-    };
-    static constexpr Look looks[] = {{AppIcons::circle, &AppColors::textFaint},
-                                     {AppIcons::circleDot, &AppColors::accent},
-                                     {AppIcons::eye, &AppColors::warning},
-                                     {AppIcons::checkCircle, &AppColors::success}};
+    // The sheet tints the shared group icons with theme roles.
+    static constexpr QColor AppColors::*tints[] = {&AppColors::textFaint, &AppColors::accent, &AppColors::warning,
+                                                   &AppColors::success};
     const AppLocalizations &l10n = L10nContext::l10n(context);
     QList<PickOption<TaskGroup>> options;
     for (const TaskGroup group : TaskEnum<TaskGroup>::members) {
         if (group == current || (group == TaskGroup::done && !canFinish))
             continue;
-        const Look look = looks[std::size_t(group)];
+        const AppIcons icon = groupIcon(group);
+        QColor AppColors::*tint = tints[std::size_t(group)];
         options.append({group, TaskLabels::groupLabel(l10n, group), std::nullopt,
-                        [look] { return new RoleIcon(look.icon, look.role, statusIconStroke); }});
+                        [icon, tint] { return new RoleIcon(icon, tint, statusIconStroke); }});
     }
     return options;
 }
