@@ -79,6 +79,17 @@ void ClipboardPlugin::setText(const QString &text)
         board->setText(text);
 }
 
+void ClipboardPlugin::setSecretText(const QString &text)
+{
+    QClipboard *board = clipboard();
+    if (!board)
+        return;
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(passwordManagerHint), QByteArrayLiteral("secret"));
+    board->setMimeData(data);
+}
+
 bool ClipboardPlugin::setImagePng(const QByteArray &png)
 {
     QClipboard *board = clipboard();

@@ -12,9 +12,12 @@ public:
     QStringList files() const override;
     QByteArray imagePng() const override;
     void setText(const QString &text) override;
+    // Marked for clipboard managers with "x-kde-passwordManagerHint: secret".
+    void setSecretText(const QString &text) override;
     bool setImagePng(const QByteArray &png) override;
     bool setFiles(const QStringList &paths) override;
 
+    static constexpr char passwordManagerHint[] = "x-kde-passwordManagerHint";
     static constexpr char gnomeCopiedFiles[] = "x-special/gnome-copied-files";
 };
 

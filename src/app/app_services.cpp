@@ -61,12 +61,18 @@ AppServices::AppServices(PrefsKeyValueStore &store, Platform platform) : m_store
 {
     if (!m_platform.startTimer)
         m_platform.startTimer = startQtTimer;
+    if (!m_platform.monotonicNow)
+        m_platform.monotonicNow = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+        };
     if (!m_platform.inFront)
         m_platform.inFront = applicationInFront;
     if (!m_platform.listenFront)
         m_platform.listenFront = listenApplicationFront;
     m_webOrigin = m_platform.webOrigin.isEmpty() ? QUrl(QStringLiteral(VELMORA_WEB_ORIGIN)) : m_platform.webOrigin;
     m_clipboard = m_platform.clipboard ? m_platform.clipboard : std::make_shared<NoClipboard>();
+    m_secretClipboard = std::make_unique<SecretClipboard>(*m_clipboard, m_platform.startTimer);
     m_filePicker = std::make_unique<FilePicker>(m_platform.filePicker);
     if (!m_platform.clock)
         m_platform.clock = [] { return QDateTime::currentDateTime(); };

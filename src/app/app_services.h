@@ -6,6 +6,7 @@
 #include "core/observable.h"
 #include "core/platform/address_opener.h"
 #include "core/platform/file_picker.h"
+#include "core/platform/secret_clipboard.h"
 #include "core/platform/update_checker.h"
 #include "core/platform/window_mode.h"
 #include "core/storage/credential_store.h"
@@ -43,6 +44,8 @@ public:
         QUrl webOrigin;                    // the build's when empty
         QStringList systemLanguages;       // the system's when empty
         velmora::StartTimer startTimer;    // the event loop's timer when none
+        // A clock that never goes back (the time since an arbitrary start); the system's steady clock when none.
+        std::function<std::chrono::milliseconds()> monotonicNow;
         std::shared_ptr<engine::UrlOpener> urlOpener;
         std::shared_ptr<engine::FilePicker> filePicker;
         std::shared_ptr<engine::Clipboard> clipboard;
@@ -73,6 +76,8 @@ public:
     const FilePicker &filePicker() const { return *m_filePicker; }
     // The desktop's clipboard; one that holds nothing when the platform has none.
     engine::Clipboard &clipboard() const { return *m_clipboard; }
+    // The one way to copy a secret.
+    SecretClipboard &secretClipboard() const { return *m_secretClipboard; }
     // The program is in front; the desktop integration and every screen read it here.
     bool inFront() const { return m_platform.inFront(); }
     Subscription listenFront(std::function<void()> listener) const { return m_platform.listenFront(std::move(listener)); }
@@ -82,6 +87,8 @@ public:
     QDateTime now() const { return m_platform.clock(); }
     // The engine's messenger for channels to the host (start at login); null when there is none.
     engine::BinaryMessenger *messenger() const { return m_platform.messenger; }
+    // The monotonic clock of countdowns, run by the same hand as startTimer in tests.
+    std::chrono::milliseconds monotonicNow() const { return m_platform.monotonicNow(); }
     // Set once by the start-up; the container only holds it.
     DesktopIntegration *desktop = nullptr;
 
@@ -133,6 +140,7 @@ private:
     std::unique_ptr<AddressOpener> m_opener;
     std::unique_ptr<FilePicker> m_filePicker;
     std::shared_ptr<engine::Clipboard> m_clipboard;
+    std::unique_ptr<SecretClipboard> m_secretClipboard;
     QObject m_context; // delivers port changes on a later turn; dies with the container
 
     ListenerList<PortId> m_portChanges;

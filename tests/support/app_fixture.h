@@ -57,6 +57,7 @@ struct AppFixture {
         if (!realTimers) {
             platform.startTimer = clock.starter();
             platform.clock = clock.reader();
+            platform.monotonicNow = clock.monotonicReader();
         }
         services = AppServices::create(*store, std::move(platform));
         await(services->auth().restore());

@@ -44,6 +44,9 @@ public:
     QStringList files() const override { return m_files; }
     QByteArray imagePng() const override { return m_png; }
     void setText(const QString &text) override { clear(), m_text = text; }
+    void setSecretText(const QString &text) override { setText(text), m_secret = true; }
+    // Whether the text on the clipboard was copied as a secret.
+    bool secret() const { return m_secret; }
     bool setImagePng(const QByteArray &png) override
     {
         if (png.isEmpty())
@@ -65,10 +68,12 @@ private:
         m_text.clear();
         m_files.clear();
         m_png.clear();
+        m_secret = false;
     }
     QString m_text;
     QStringList m_files;
     QByteArray m_png;
+    bool m_secret = false;
 };
 
 } // namespace velmora::test

@@ -30,6 +30,12 @@ public:
         return [this, from, at = m_now] { return from.addMSecs((m_now - at).count()); };
     }
 
+    // The hand-run time as a monotonic clock.
+    std::function<std::chrono::milliseconds()> monotonicReader()
+    {
+        return [this] { return m_now; };
+    }
+
     // Fires, in order of their time, every timer that falls due within the step.
     void advance(std::chrono::milliseconds step)
     {

@@ -244,6 +244,21 @@ private slots:
         QVERIFY(clipboard.imagePng().isEmpty());
     }
 
+    // A secret reads back as text, with the hint that keeps it out of clipboard histories.
+    void secretTextCarriesTheHint()
+    {
+        plugins::ClipboardPlugin clipboard;
+        clipboard.setSecretText(QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QString::fromLatin1(plugins::ClipboardPlugin::passwordManagerHint)), QByteArray("secret"));
+        clipboard.setText(QStringLiteral("plain"));
+        QTRY_COMPARE(clipboard.text(), QStringLiteral("plain"));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
+            QString::fromLatin1(plugins::ClipboardPlugin::passwordManagerHint)));
+    }
+
     void imageRoundTrip()
     {
         plugins::ClipboardPlugin clipboard;

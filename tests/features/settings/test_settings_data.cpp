@@ -7,6 +7,7 @@
 #include "standin/demo_accounts.h"
 #include "standin/standin_server.h"
 #include "support/api_support.h"
+#include "support/totp_code.h"
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
@@ -16,6 +17,7 @@
 using namespace velmora;
 using test::await;
 using test::str;
+using test::totpAt;
 
 using OptText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptText)
@@ -32,31 +34,6 @@ QString dataUri(const QByteArray &svg, const QByteArray &params = ";base64")
 }
 
 const QByteArray plainSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><path d=\"M0 0h1v1h-1z\"/></svg>";
-
-// The six-digit code of a base32 secret at a moment, computed here apart from the stand-in.
-QString totpAt(const QString &secret, qint64 unixSeconds)
-{
-    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-    QByteArray key;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : secret) {
-        buffer = (buffer << 5) | quint32(alphabet.indexOf(char(c.toUpper().unicode())));
-        if ((bits += 5) >= 8) {
-            key += char((buffer >> (bits - 8)) & 0xff);
-            bits -= 8;
-        }
-    }
-    QByteArray counter(8, 0);
-    quint64 step = quint64(unixSeconds / 30);
-    for (int i = 7; i >= 0; --i, step >>= 8)
-        counter[i] = char(step & 0xff);
-    const QByteArray mac = QMessageAuthenticationCode::hash(counter, key, QCryptographicHash::Sha1);
-    const int offset = mac[19] & 0x0f;
-    const quint32 binary = (quint32(mac[offset] & 0x7f) << 24) | (quint32(quint8(mac[offset + 1])) << 16)
-        | (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
-    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
-}
 
 } // namespace
 

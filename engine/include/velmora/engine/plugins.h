@@ -203,6 +203,8 @@ public:
     // A copied bitmap encoded as PNG; empty when there is none.
     virtual QByteArray imagePng() const = 0;
     virtual void setText(const QString &text) = 0;
+    // A text the desktop's clipboard history must not keep (a key, recovery codes).
+    virtual void setSecretText(const QString &text) { setText(text); }
     // False when the bytes are not an image.
     virtual bool setImagePng(const QByteArray &png) = 0;
     // False when a path is not an absolute local path.

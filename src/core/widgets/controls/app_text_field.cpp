@@ -115,6 +115,8 @@ Qt::InputMethodHints hintsFor(const AppTextFieldOptions &o)
         hints |= Qt::ImhNoAutoUppercase;
     if (!o.autocorrect)
         hints |= Qt::ImhNoPredictiveText;
+    if (o.sensitive)
+        hints |= Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
     if (o.obscure)
         hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
     return hints;

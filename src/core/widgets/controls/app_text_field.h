@@ -48,6 +48,7 @@ struct AppTextFieldOptions {
     TextCapitalization capitalization = TextCapitalization::none;
     bool autocorrect = true;
     bool obscure = false; // one "•" per character; never revealed by the field itself
+    bool sensitive = false; // a code or key shown as typed, still kept out of input-method learning
 };
 
 // The text input of every form: a rounded frame whose border shows focus and error, an optional
