@@ -42,7 +42,7 @@ void loadNotificationList(State &state)
 {
     const long long today = sinceMidnight();
     const long long day = 86400;
-    auto at = [&](int tenth) { return std::max(60LL, today * tenth / 10); }; // within today
+    auto at = [&](int tenth) { return std::max(1LL, today * tenth / 10); }; // within today
     const auto add = [&](long long actor, const char *kind, const char *title, const char *body, const char *url,
                          bool read, long long secondsAgo) {
         state.notifications.push_back(notification(state, 1, actor, kind, title, body, url, read, secondsAgo));

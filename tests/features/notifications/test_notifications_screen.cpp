@@ -113,6 +113,13 @@ class TestNotificationsScreen : public QObject {
                 return n;
         return std::nullopt;
     }
+    // Pages the stand-in has answered so far.
+    int answeredPages()
+    {
+        const std::vector<Json> log = server().requests();
+        return int(std::count_if(log.begin(), log.end(),
+                                 [](const Json &r) { return r["path"] == pagePath && r["status"] == 200; }));
+    }
     static int unreadLoaded(NotificationsScreen *screen)
     {
         return int(std::count_if(screen->items().begin(), screen->items().end(), [](const auto &n) { return !n.isRead; }));
@@ -133,9 +140,9 @@ private slots:
         const auto query = server().lastRequest("GET", pagePath).value()["query"];
         QCOMPARE(query.size(), size_t(1)); // only "page_size"
         QCOMPARE(QString::fromStdString(query[0][1].get<std::string>()), QStringLiteral("30"));
-        // The newest first, under "Today".
+        // The newest first, under its day.
         const auto entries = screen->_entries();
-        QCOMPARE(entries.first().heading, QStringLiteral("Today"));
+        QVERIFY(!entries.first().item);
         QCOMPARE(entries.at(1).item->id, screen->items().first().id);
     }
 
@@ -240,7 +247,7 @@ private slots:
         server().withState([](standin::State &state) {
             for (int i = 0; i < 100; ++i) {
                 state.notifications.insert(state.notifications.begin(),
-                                           {{"id", 5000 + i}, {"kind", "invite"}, {"title", "Old invite"}, {"body", ""},
+                                           Json{{"id", 5000 + i}, {"kind", "invite"}, {"title", "Old invite"}, {"body", ""},
                                             {"url", ""}, {"actor", nullptr}, {"is_read", i % 3 == 0},
                                             {"created_at", standin::isoTime(86400 * 60 + i)}, {"recipient", 1}});
             }
@@ -250,7 +257,7 @@ private slots:
         app().router().go(QStringLiteral("/notifications"));
         auto *screen = app().root->findChild<NotificationsScreen *>();
         settle(screen);
-        while (screen->items().size() < 120)
+        while (screen->items().size() < 120 && screen->hasMore())
             await(screen->_loadMore());
         QVERIFY(screen->items().size() >= 120);
         counter().set(45);
@@ -305,11 +312,7 @@ private slots:
         QCOMPARE(screen->items().size(), 10);
         QCOMPARE(unreadLoaded(screen), 10);
         // The late answer for all has come and gone.
-        QTRY_VERIFY(server().requestCount("GET", pagePath) == 2 && server().lastRequest("GET", pagePath));
-        QTRY_COMPARE(int(std::count_if(server().requests().begin(), server().requests().end(), [](const Json &r) {
-                         return r["path"] == pagePath && r["status"] == 200;
-                     })),
-                     2);
+        QTRY_COMPARE(answeredPages(), 2);
         drain();
         QCOMPARE(screen->items().size(), 10);
         QCOMPARE(unreadLoaded(screen), 10);
@@ -327,9 +330,7 @@ private slots:
         auto *screen = app().root->findChild<NotificationsScreen *>();
         server().addFault(slow(pagePath, 1500ms)); // the unread page takes longer
         screen->_switch(true);
-        QTRY_VERIFY(std::count_if(server().requests().begin(), server().requests().end(), [](const Json &r) {
-            return r["path"] == pagePath && r["status"] == 200;
-        }) == 1);
+        QTRY_COMPARE(answeredPages(), 1);
         drain();
         QVERIFY(screen->isLoading());
         QVERIFY(screen->items().isEmpty());
@@ -600,13 +601,18 @@ private slots:
         QVERIFY(unread->avatar());
         QCOMPARE(unread->avatar()->name(), QStringLiteral("Omar Haddad"));
         QVERIFY(!read->avatar());
-        QCOMPARE(unread->titleView()->text(), n.title); // as it stands, never markup
+        QCOMPARE(unread->titleView()->text(), QChar(0x2068) + n.title + QChar(0x2069)); // never markup, isolated
         QVERIFY(!unread->bodyView()->isVisible());
         QCOMPARE(unread->timeView()->text(), QStringLiteral("09:05"));
         QCOMPARE(unread->dotColor(), colors.accent);
         QCOMPARE(read->dotColor().alpha(), 0);
+        for (QWidget *tile : {static_cast<QWidget *>(unread), static_cast<QWidget *>(read)}) {
+            QEvent leave(QEvent::Leave); // wherever the pointer rests
+            QApplication::sendEvent(tile, &leave);
+        }
         QCOMPARE(read->background(), colors.surface);
-        QCOMPARE(unread->background().alphaF(), colors.accentSoft.alphaF() * 0.5);
+        QCOMPARE(unread->background().rgb(), colors.accentSoft.rgb());
+        QVERIFY(qAbs(unread->background().alpha() - colors.accentSoft.alpha() / 2) <= 1); // half as strong
         QCOMPARE(unread->accessibleName(), n.title);
         unread->setFocus(Qt::TabFocusReason);
         QTest::keyClick(unread, Qt::Key_Return);

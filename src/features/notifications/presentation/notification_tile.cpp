@@ -62,6 +62,12 @@ constexpr double bigBadge = 36;
 constexpr double dotSize = 8;
 constexpr double padding = 12;
 
+// Server text keeps its own direction inside a page of the other one.
+QString isolated(const QString &text)
+{
+    return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
+}
+
 // A circle of the tone's fill with the kind's icon in the tone's colour.
 void paintBadge(QPainter &p, const QRectF &box, const NotificationTile::KindLook &look, double iconSize,
                 const AppColors &colors, Qt::LayoutDirection direction)
@@ -80,7 +86,7 @@ class NotificationTile::Picture : public QWidget {
 public:
     explicit Picture(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(int(pictureSize), int(pictureSize));
+        setFixedSize(int(pictureSize + badgeOverlap), int(pictureSize + badgeOverlap));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -94,46 +100,75 @@ public:
             if (n.actor) {
                 m_avatar = new UserAvatar(n.actor->name, n.actor->photo, avatarSize, false, this);
                 m_avatar->setGeometry(0, 0, int(avatarSize), int(avatarSize));
-                m_avatar->lower();
                 m_avatar->show();
             }
         }
-        if (m_avatar)
-            m_avatar->move(layoutDirection() == Qt::RightToLeft ? int(width() - avatarSize) : 0, 0);
+        place();
         update();
+        m_badge->update();
     }
     UserAvatar *avatar() const { return m_avatar; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_avatar)
+            return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const AppColors &colors = AppThemeContext::colors(this);
-        if (!m_avatar) {
-            const double offset = (pictureSize - bigBadge) / 2;
-            paintBadge(p, QRectF(offset, offset, bigBadge, bigBadge), m_look, 17, colors, layoutDirection());
-            return;
-        }
-        // The badge's end edge lies past the avatar's by the overlap, mirrored in right-to-left.
-        const double start = avatarSize + badgeOverlap - smallBadge;
-        const double x = layoutDirection() == Qt::RightToLeft ? width() - start - smallBadge : start;
-        const QRectF badge(x, start, smallBadge, smallBadge);
-        paintBadge(p, badge, m_look, 10, colors, layoutDirection());
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(colors.surface, 2));
-        p.drawEllipse(badge.adjusted(-1, -1, 1, 1));
+        const double offset = (width() - bigBadge) / 2;
+        paintBadge(p, QRectF(offset, offset, bigBadge, bigBadge), m_look, 17, AppThemeContext::colors(this),
+                   layoutDirection());
     }
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutDirectionChange && m_avatar)
-            m_avatar->move(layoutDirection() == Qt::RightToLeft ? int(width() - avatarSize) : 0, 0);
+        if (event->type() == QEvent::LayoutDirectionChange)
+            place();
         QWidget::changeEvent(event);
     }
 
 private:
+    // The small badge over the avatar, with a ring of the surface around it.
+    class Badge : public QWidget {
+    public:
+        explicit Badge(Picture *picture) : QWidget(picture), m_picture(picture)
+        {
+            setFixedSize(int(smallBadge + 4), int(smallBadge + 4));
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const AppColors &colors = AppThemeContext::colors(this);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colors.surface);
+            p.drawEllipse(QRectF(rect()));
+            paintBadge(p, QRectF(2, 2, smallBadge, smallBadge), m_picture->m_look, 10, colors, layoutDirection());
+        }
+
+    private:
+        Picture *m_picture;
+    };
+
+    // The badge's end edge lies past the avatar's by the overlap, mirrored in right-to-left.
+    void place()
+    {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        m_badge->setVisible(m_avatar);
+        if (!m_avatar)
+            return;
+        m_avatar->move(rtl ? int(width() - avatarSize) : 0, 0);
+        const int start = int(avatarSize + badgeOverlap - smallBadge) - 2;
+        m_badge->move(rtl ? width() - start - m_badge->width() : start, start);
+        m_badge->raise();
+    }
+
     KindLook m_look{Tone::neutral, AppIcons::bell};
     UserAvatar *m_avatar = nullptr;
+    Badge *m_badge = new Badge(this);
 };
 
 // The unread dot: the accent while unread, nothing once read.
@@ -267,9 +302,9 @@ void NotificationTile::restyle()
     const AppNotification &n = m_notification;
     setAccessibleLabel(n.title);
     m_picture->present(n);
-    m_title->setText(n.title);
+    m_title->setText(isolated(n.title));
     m_title->setWeight(n.isRead ? 500 : 700);
-    m_body->setText(n.body);
+    m_body->setText(isolated(n.body));
     m_body->setVisible(!n.body.isEmpty());
     m_time->setText(DateFormatting(this).formatTime(n.createdAt));
     m_dot->unread = !n.isRead;
