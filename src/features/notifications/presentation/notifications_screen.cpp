@@ -304,6 +304,18 @@ QCoro::Task<void> NotificationsScreen::_loadMore()
     _rebuild();
 }
 
+QCoro::Task<bool> NotificationsScreen::_send(ServiceAction action)
+{
+    // Any error counts as a failure, so the optimistic change is undone.
+    try {
+        auto running = runAction(this, action);
+        co_return co_await std::move(running);
+    } catch (const std::exception &e) {
+        logFailure(className, e);
+        co_return false;
+    }
+}
+
 QCoro::Task<void> NotificationsScreen::_markRead(AppNotification notification)
 {
     if (notification.isRead)
@@ -320,13 +332,8 @@ QCoro::Task<void> NotificationsScreen::_markRead(AppNotification notification)
         auto marking = notifications.markRead(id);
         co_await std::move(marking);
     };
-    bool done = false;
-    try {
-        auto running = runAction(this, action);
-        done = co_await std::move(running);
-    } catch (const std::exception &e) {
-        logFailure(className, e);
-    }
+    auto sending = _send(action);
+    const bool done = co_await std::move(sending);
     if (done || !self)
         co_return;
     // Unread again, as the service still has it.
@@ -358,13 +365,8 @@ QCoro::Task<void> NotificationsScreen::_readAll()
         auto marking = notifications.markAllRead();
         co_await std::move(marking);
     };
-    bool done = false;
-    try {
-        auto running = runAction(this, action);
-        done = co_await std::move(running);
-    } catch (const std::exception &e) {
-        logFailure(className, e);
-    }
+    auto sending = _send(action);
+    const bool done = co_await std::move(sending);
     if (!self)
         co_return;
     m_markingAll = false;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <exception>
 #include <optional>
 
@@ -95,6 +96,8 @@ protected:
 private:
     // Fire and forget: failures go to the debug log.
     void _start(QCoro::Task<void> task);
+    // A mark through runAction: false on any failure.
+    QCoro::Task<bool> _send(std::function<QCoro::Task<void>()> action);
     void _armPoll();
     void _onUnread();
     void _rebuild();
