@@ -9,6 +9,7 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "features/notifications/presentation/notifications_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
@@ -107,7 +108,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::messages:
         return titlePage(&AppLocalizations::navMessages);
     case RouteScreen::notifications:
-        return titlePage(&AppLocalizations::navNotifications);
+        return new NotificationsScreen(match.args.pollInterval);
     case RouteScreen::board:
         return titlePage(&AppLocalizations::taskViewBoard);
     }

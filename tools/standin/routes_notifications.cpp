@@ -6,11 +6,15 @@ namespace velmora::standin {
 
 namespace {
 
-// What the user sees of a stored notification.
-Json view(const Json &stored)
+// What the user sees of a stored notification; a "{origin}" prefix names the stand-in's web site.
+Json view(const Json &stored, const std::string &origin)
 {
     Json out = stored;
     out.erase("recipient");
+    const std::string url = out.value("url", "");
+    const std::string marker = "{origin}";
+    if (url.rfind(marker, 0) == 0)
+        out["url"] = origin + url.substr(marker.size());
     return out;
 }
 
@@ -32,7 +36,7 @@ void addNotificationRoutes(StandinServer &server)
                 continue;
             }
             if (!unreadOnly || !(*it)["is_read"].get<bool>())
-                list.push_back(view(*it));
+                list.push_back(view(*it, call.origin));
         }
         call.page(list);
     });
@@ -46,6 +50,13 @@ void addNotificationRoutes(StandinServer &server)
             }
         }
         throw HttpError{404, {{"detail", "No Notification matches the given query."}}};
+    });
+    server.route("POST", "/notifications/read-all/", Access::signedIn, [](Call &call) {
+        for (Json &n : call.state.notifications) {
+            if (n["recipient"] == call.userId)
+                n["is_read"] = true;
+        }
+        call.noContent();
     });
 }
 

@@ -240,13 +240,13 @@ private slots:
         const qint64 alertId = 2 * n["id"].get<qint64>() + 2;
         QTRY_COMPARE(m_notifier->current.count(alertId), size_t(1));
         await(services().refreshUnreadNotifications());
-        QCOMPARE(services().unreadNotifications.value(), qint64(4));
+        QCOMPARE(services().unreadNotifications.value(), qint64(11)); // the demo's 10 and this one
         QVERIFY(m_tray->updates.last().unread);
 
         m_notifier->tap(alertId);
         QTRY_VERIFY(window().isVisible());
         QCOMPARE(m_router.pushed, QStringList{"/ports/NQ4TZP?tab=hiring"});
-        QTRY_COMPARE(services().unreadNotifications.value(), qint64(3));
+        QTRY_COMPARE(services().unreadNotifications.value(), qint64(10));
         const std::string readPath = "/notifications/" + std::to_string(n["id"].get<qint64>()) + "/read/";
         QCOMPARE(m_fx->server->requestCount("POST", readPath), size_t(1));
     }

@@ -460,7 +460,7 @@ private slots:
         });
         await(services().refreshUnreadNotifications());
         const qint64 unreadBefore = services().unreadNotifications.value();
-        QCOMPARE(unreadBefore, qint64(3));
+        QCOMPARE(unreadBefore, qint64(10));
 
         alerts()._onTap(payload.contains("%1") ? payload.arg(unreadId) : payload);
         QCOMPARE(m_opened, QList<OptRoute>{route});

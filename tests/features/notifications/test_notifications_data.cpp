@@ -141,21 +141,43 @@ private slots:
         QCOMPARE(lastQuery(), query);
     }
 
+    void markAllReadTouchesOnlyTheUser()
+    {
+        NotificationsApi api(*m_client);
+        const auto othersUnread = [&] {
+            return m_server->withState([](standin::State &state) {
+                return std::count_if(state.notifications.begin(), state.notifications.end(), [](const auto &n) {
+                    return n["recipient"] != 1 && !n["is_read"].template get<bool>();
+                });
+            });
+        };
+        const auto before = othersUnread();
+        QVERIFY(before > 0);
+        await(api.markAllRead());
+        const auto sent = m_server->lastRequest("POST", "/notifications/read-all/");
+        QVERIFY(sent);
+        QCOMPARE(str((*sent)["body"]), QString());
+        QCOMPARE(int((*sent)["status"]), 204);
+        QCOMPARE(await(api.unreadCount()), qint64(0));
+        QVERIFY(await(api.page(30, true)).items.empty());
+        QCOMPARE(othersUnread(), before);
+    }
+
     void pageReadMarkAndCount()
     {
         NotificationsApi api(*m_client);
         const auto all = await(api.page(30, false));
-        QCOMPARE(all.items.size(), size_t(5)); // the demo's of user 1, newest first
-        QVERIFY(all.items.front().id > all.items.back().id);
-        QVERIFY(!all.hasMore);
+        QCOMPARE(all.items.size(), size_t(30)); // 31 of user 1 in the demo, newest first
+        QVERIFY(all.items.front().createdAt >= all.items.back().createdAt);
+        QVERIFY(all.hasMore);
         const auto unread = await(api.page(10, true));
-        QCOMPARE(unread.items.size(), size_t(3));
-        QCOMPARE(await(api.unreadCount()), qint64(3));
+        QCOMPARE(unread.items.size(), size_t(10));
+        QCOMPARE(await(api.unreadCount()), qint64(10));
 
         await(api.markRead(unread.items.front().id));
         QVERIFY(m_server->lastRequest("POST", QStringLiteral("/notifications/%1/read/").arg(unread.items.front().id).toStdString()));
-        QCOMPARE(await(api.page(10, true)).items.size(), size_t(2));
-        QCOMPARE(await(api.unreadCount()), qint64(2));
+        QCOMPARE(await(api.page(10, true)).items.size(), size_t(9));
+        QCOMPARE(await(api.unreadCount()), qint64(9));
 
         const auto after = await(api.page(2, false, all.items[1].id));
         QCOMPARE(after.items.size(), size_t(2));

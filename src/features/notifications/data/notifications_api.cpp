@@ -27,4 +27,10 @@ QCoro::Task<void> NotificationsApi::markRead(qint64 id)
     co_await m_api->post(path);
 }
 
+QCoro::Task<void> NotificationsApi::markAllRead()
+{
+    const QString path = QStringLiteral("/notifications/read-all/");
+    co_await m_api->post(path);
+}
+
 } // namespace velmora

@@ -16,6 +16,7 @@ public:
     QCoro::Task<Page<AppNotification>> page(int pageSize, bool unreadOnly, std::optional<qint64> before = std::nullopt);
     QCoro::Task<qint64> unreadCount();
     QCoro::Task<void> markRead(qint64 id);
+    QCoro::Task<void> markAllRead();
 
 private:
     ApiClient *m_api;
