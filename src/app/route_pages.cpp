@@ -6,6 +6,7 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "features/settings/presentation/profile_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
@@ -73,7 +74,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::security:
         return titlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
-        return titlePage(&AppLocalizations::navProfile);
+        return new ProfileSettingsScreen;
     case RouteScreen::storage:
         return new StorageScreen;
     case RouteScreen::createPort:
