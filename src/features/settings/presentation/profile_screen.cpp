@@ -5,7 +5,6 @@
 #include "core/debug_log.h"
 #include "core/format/code_point_limit.h"
 #include "core/format/date_formatting.h"
-#include "core/layout/page_width.h"
 #include "core/layout/widget_scope.h"
 #include "core/network/json_read.h"
 #include "core/platform/file_picker.h"
@@ -26,6 +25,7 @@
 #include "core/widgets/views/user_avatar.h"
 #include "features/settings/presentation/timezone_sheet.h"
 #include "features/settings/presentation/username_modal.h"
+#include "features/settings/presentation/settings_page.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -37,9 +37,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr double pageMaxWidth = 760;
-constexpr int inset = 16;
 
 // A text member, none when absent or of another kind: a redraw must not throw.
 std::optional<QString> textAt(const Json &object, std::string_view key)
@@ -226,16 +223,7 @@ void ProfileSettingsScreen::setUp()
     column->addWidget(m_save);
     column->addStretch();
 
-    auto *page = new PageWidth(pageMaxWidth, content, [](QWidget *c, const QMargins &padding) {
-        c->setContentsMargins(padding.left() + inset, inset, padding.right() + inset, inset);
-    });
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
+    QScrollArea *scroll = settingsPageScroll(content);
     m_scaffold = new AppScaffold(l10n.navProfile(), {}, scroll);
     layout()->addWidget(m_scaffold);
 
