@@ -10,6 +10,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
+#include "features/settings/presentation/profile_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
@@ -95,7 +96,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::security:
         return fullTitlePage(&AppLocalizations::settingsSecurity);
     case RouteScreen::profileSettings:
-        return fullTitlePage(&AppLocalizations::navProfile);
+        return new ProfileSettingsScreen;
     case RouteScreen::storage:
         return new StorageScreen;
     case RouteScreen::createPort:

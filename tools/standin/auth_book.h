@@ -75,6 +75,10 @@ std::string textOf(const Json &body, const std::string &key);
 AccountRecord &accountOf(AuthBook &book, const State &state, int userId);
 // Checks a new password and its repetition, as sign-up and reset do.
 void checkNewPassword(Json &errors, const std::string &password, const std::string &repeated);
+// Checks and applies the profile keys of a PATCH of the account; a 400 naming every bad field.
+void applyProfile(AccountRecord &account, const Json &body);
+// The profile keys of the account's own record.
+Json profileFieldsOf(const AccountRecord &account);
 std::string maskedPhone(const std::string &phone);
 // The bearer token of the call, "" without one.
 std::string accessOf(const Call &call);

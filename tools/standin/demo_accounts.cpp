@@ -23,11 +23,16 @@ std::vector<AccountRecord> demoAccounts()
     AccountRecord dilnoza = account(1, "+998901234567", "Dilnoza", "Karimova", "en");
     dilnoza.verified = true;
     dilnoza.premium = true;
+    dilnoza.bio = "Product designer. Ten years of interfaces for banks and shops.";
+    dilnoza.birthday = "1994-03-18";
+    dilnoza.timezone = "Asia/Tashkent";
     AccountRecord tom = account(2, "+15550100123", "Tom", "Mercer", "en");
     tom.totp = true;
     tom.verified = true;
     AccountRecord aiko = account(3, "+819012345678", "Aiko", "Sato", "en");
     aiko.telegram = true;
+    aiko.timezone = "Asia/Tokyo";
+    aiko.hiring = false;
     AccountRecord jpark = account(6, "", "", "", "ko");
     jpark.telegram = true;
     jpark.totp = true;

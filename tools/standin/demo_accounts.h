@@ -9,6 +9,7 @@
 //   jpark    password, then either of the two codes
 //   lena_w, omar  password only
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct AccountRecord {
     bool telegram = false; // a linked Telegram receives codes and is a second factor
     bool verified = false;
     bool premium = false;
+    std::string bio;
+    std::string birthday; // "yyyy-MM-dd"; empty when none
+    std::string timezone; // empty when none
+    std::optional<bool> hiring; // none until the user sets it
+    long long usernameChangedAt = 0; // seconds since the epoch; 0 when never changed
 };
 
 std::vector<AccountRecord> demoAccounts();

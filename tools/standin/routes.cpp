@@ -5,7 +5,9 @@ namespace velmora::standin {
 
 void addRoutes(StandinServer &server)
 {
-    addSettingsRoutes(server, addAuthRoutes(server));
+    const auto book = addAuthRoutes(server);
+    addSettingsRoutes(server, book);
+    addProfileRoutes(server, book);
     addPortRoutes(server); // before the task routes: its demo ports come first
     addTaskRoutes(server);
     addDocumentRoutes(server);

@@ -13,6 +13,7 @@ struct AuthBook;
 // The book of accounts and sessions, which the settings routes share.
 std::shared_ptr<AuthBook> addAuthRoutes(StandinServer &server);
 void addSettingsRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
+void addProfileRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addPortRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);

@@ -161,7 +161,7 @@ Json meOf(const State &state, AuthBook &book, int userId)
     if (!user)
         throw HttpError{404, {{"detail", "Not found."}}};
     const AccountRecord &account = accountOf(book, state, userId);
-    return {{"id", userId},
+    Json me = {{"id", userId},
             {"username", (*user)["username"]},
             {"full_name", (*user)["full_name"]},
             {"first_name", account.firstName},
@@ -175,9 +175,10 @@ Json meOf(const State &state, AuthBook &book, int userId)
             {"phone_masked", account.phone.empty() ? Json() : Json(maskedPhone(account.phone))},
             {"has_telegram", account.telegram},
             {"two_factor", {{"totp", account.totp}}},
-            {"username_change_at", nullptr},
             {"limits", planLimits(account.premium)},
             {"premium_until", account.premium ? Json(isoTime(-200LL * 86400)) : Json()}};
+    me.update(profileFieldsOf(account));
+    return me;
 }
 
 Json methodsOf(const AccountRecord &account)
@@ -381,11 +382,21 @@ void addAccountRoutes(StandinServer &server, const Book &book)
     server.route("PATCH", "/auth/me/", Access::signedIn, [book](Call &call) {
         const Json body = call.jsonBody();
         AccountRecord &account = accountOf(*book, call.state, call.userId);
-        if (body.contains("language")) {
-            const std::string language = textOf(body, "language");
-            if (std::find(languages.begin(), languages.end(), language) == languages.end())
-                fieldError("language", "\"" + language + "\" is not a valid choice.");
-            account.language = language;
+        const std::string language = body.contains("language") ? textOf(body, "language") : account.language;
+        if (std::find(languages.begin(), languages.end(), language) == languages.end())
+            fieldError("language", "\"" + language + "\" is not a valid choice.");
+        const std::string first = body.contains("first_name") ? trimmed(textOf(body, "first_name")) : account.firstName;
+        const std::string last = body.contains("last_name") ? trimmed(textOf(body, "last_name")) : account.lastName;
+        if (account.verified && (first != account.firstName || last != account.lastName))
+            fieldError("first_name", "Verified names can't be changed.");
+        applyProfile(account, body);
+        account.language = language;
+        if (first != account.firstName || last != account.lastName) {
+            account.firstName = first;
+            account.lastName = last;
+            for (Json &user : call.state.users)
+                if (user.value("id", 0LL) == call.userId)
+                    user["full_name"] = trimmed(first + " " + last);
         }
         call.json(200, meOf(call.state, *book, call.userId));
     });

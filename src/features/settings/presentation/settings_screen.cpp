@@ -5,7 +5,6 @@
 #include "app/shell/app_scaffold.h"
 #include "core/debug_log.h"
 #include "core/icons/app_icon.h"
-#include "core/layout/page_width.h"
 #include "core/layout/widget_scope.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -21,6 +20,7 @@
 #include "features/settings/data/plan_rows.h"
 #include "features/settings/presentation/desktop_section.h"
 #include "features/settings/presentation/plan_sheet.h"
+#include "features/settings/presentation/settings_page.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -34,8 +34,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double pageMaxWidth = 760;
-constexpr int inset = 16;
 constexpr double iconSize = 20;
 constexpr double chevronSize = 18;
 
@@ -201,16 +199,7 @@ void SettingsScreen::setUp()
     column->addLayout(m_appearanceSlot);
     column->addStretch();
 
-    auto *page = new PageWidth(pageMaxWidth, content, [](QWidget *c, const QMargins &padding) {
-        c->setContentsMargins(padding.left() + inset, inset, padding.right() + inset, inset);
-    });
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    page->setAutoFillBackground(false);
+    QScrollArea *scroll = settingsPageScroll(content);
 
     m_scaffold = new AppScaffold(L10nContext::l10n(this).navSettings(), {}, scroll);
     layout()->addWidget(m_scaffold);
