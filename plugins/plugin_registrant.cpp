@@ -11,8 +11,6 @@
 
 #include "velmora/engine/plugins.h"
 
-#include <QMainWindow>
-
 namespace velmora::plugins {
 
 namespace names = engine::plugin_names;

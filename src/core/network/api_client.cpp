@@ -212,7 +212,6 @@ struct ApiClient::Outgoing {
 
 // The one token refresh under way, shared by every request that met a 401 meanwhile.
 struct ApiClient::RefreshFlight {
-    std::optional<QString> token; // the refresh token it sends
     std::optional<bool> result;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -566,12 +565,9 @@ Json ApiClient::_body(const QByteArray &bytes)
 
 QCoro::Task<bool> ApiClient::_refresh()
 {
-    // A refresh under way for another session (signed out, someone else signed in) is not this one's.
-    const std::optional<QString> token = auth ? auth->refreshToken() : std::nullopt;
     std::shared_ptr<RefreshFlight> flight = m_refresh;
-    if (!flight || flight->token != token) {
+    if (!flight) {
         flight = std::make_shared<RefreshFlight>();
-        flight->token = token;
         m_refresh = flight;
         _fly();
     }
@@ -583,7 +579,7 @@ QCoro::Task<bool> ApiClient::_refresh()
 QCoro::Task<void> ApiClient::_fly()
 {
     const std::shared_ptr<RefreshFlight> flight = m_refresh;
-    auto rotating = _rotate(flight->token);
+    auto rotating = _rotate();
     const bool refreshed = co_await rotating;
     // The slot empties before anyone resumes: a 401 from here on starts a new refresh.
     if (m_refresh == flight)
@@ -594,9 +590,12 @@ QCoro::Task<void> ApiClient::_fly()
         waiter.resume();
 }
 
-QCoro::Task<bool> ApiClient::_rotate(std::optional<QString> refreshToken)
+QCoro::Task<bool> ApiClient::_rotate()
 {
-    if (!auth || !refreshToken)
+    if (!auth)
+        co_return false;
+    const auto refreshToken = auth->refreshToken();
+    if (!refreshToken)
         co_return false;
     if (!m_originAllowed)
         co_return false;
@@ -609,10 +608,6 @@ QCoro::Task<bool> ApiClient::_rotate(std::optional<QString> refreshToken)
         QTimer::singleShot(headLimit, sent, [sent] { sent->abort(); });
         auto exchanging = _exchange(sent, headLimit);
         const Answer answer = co_await exchanging;
-        // The answer belongs to the session that sent this token; a session ended or
-        // begun meanwhile is not touched.
-        if (!auth || auth->refreshToken() != refreshToken)
-            co_return false;
 
         if (isSuccess(answer.status)) {
             const Json tokens = JsonRead::parse(std::string_view(answer.body.constData(), size_t(answer.body.size())))

@@ -107,7 +107,7 @@ private:
     static Json _body(const QByteArray &bytes);
     QCoro::Task<bool> _refresh();
     QCoro::Task<void> _fly();
-    QCoro::Task<bool> _rotate(std::optional<QString> refreshToken);
+    QCoro::Task<bool> _rotate();
 
     QNetworkAccessManager m_http;
     QString m_origin;

@@ -1,6 +1,5 @@
 #include "window_manager_plugin.h"
 
-#include <QMainWindow>
 #include <QtTest>
 
 using namespace velmora;

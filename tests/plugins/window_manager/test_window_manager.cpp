@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
