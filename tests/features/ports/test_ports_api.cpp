@@ -224,13 +224,13 @@ private slots:
     void uploadSendsTheFileAndThePort()
     {
         QTemporaryDir dir;
-        const QString local = dir.filePath("Spec sheet.pdf");
+        const QString local = dir.filePath("Price sheet.pdf");
         QFile file(local);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 spec");
+        file.write("%PDF-1.4 cost");
         file.close();
         const PortDocument doc = test::await(api().upload(101, local));
-        QCOMPARE(doc.name(), "Spec sheet.pdf");
+        QCOMPARE(doc.name(), "Price sheet.pdf");
         QCOMPARE(doc.kind(), "pdf");
         QCOMPARE(doc.user()->id(), 1);
         const Json entry = *server().lastRequest("POST", "/ports/documents/");
