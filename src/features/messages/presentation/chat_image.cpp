@@ -84,7 +84,6 @@ ChatImage::ChatImage(QString url, QString label, std::optional<qint64> width, st
     m_photo->setGeometry(rect());
     m_photo->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAction([this] {
-        QPointer<ChatImage> self(this);
         [](QWidget *context, QString url, QString label) -> QCoro::Task<void> {
             try {
                 co_await showImageViewer(context, std::move(url), std::move(label));

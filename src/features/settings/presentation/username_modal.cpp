@@ -1,5 +1,7 @@
 #include "features/settings/presentation/username_modal.h"
 
+#include "core/format/bidi.h"
+
 #include "core/debug_log.h"
 #include "core/network/api_exception.h"
 #include "core/widgets/controls/app_button.h"
@@ -103,7 +105,7 @@ QCoro::Task<void> UsernameModal::_submit()
     setBusy(true);
     try {
         const AppLocalizations &l10n = L10nContext::l10n(this);
-        const bool confirmed = co_await showConfirm(this, l10n.settingsUsernameConfirmTitle(QChar(0x2068) + name + QChar(0x2069)),
+        const bool confirmed = co_await showConfirm(this, l10n.settingsUsernameConfirmTitle(isolated(name)),
                                                     l10n.settingsUsernameConfirmHint(), l10n.settingsUsernameChange(),
                                                     l10n.cancel());
         if (!self)
