@@ -9,10 +9,15 @@
 #include "features/messages/data/message.h"
 #include "features/notifications/application/desktop_alerts.h"
 #include "features/notifications/data/app_notification.h"
+#include "features/ports/data/port_record_check.h"
+#include "features/settings/data/plan_rows.h"
+#include "features/settings/data/settings_models.h"
 #include "features/tasks/data/person.h"
 #include "features/tasks/data/port_ref.h"
 #include "features/tasks/data/task_item.h"
 #include "features/tasks/data/timer_entry.h"
+
+#include "l10n/app_localizations.h"
 
 #include <QTest>
 
@@ -116,7 +121,115 @@ std::vector<Record> records()
                           {"has_telegram", false},
                           {"username_change_at", "2025-04-01T00:00:00Z"}};
 
+    const Json portRecord = {
+        {"id", 101},
+        {"uid", "NQ4TZP"},
+        {"name", "Harbour"},
+        {"desc", "Berths"},
+        {"status", "track"},
+        {"visibility", "public"},
+        {"role", "owner"},
+        {"is_admin", true},
+        {"is_hiring", false},
+        {"budget", "1500.00"},
+        {"currency", "USD"},
+        {"paid_amount", 500},
+        {"payment_verified", true},
+        {"deadline", "2025-06-01"},
+        {"updated_at", "2025-03-04T09:00:00Z"},
+        {"roles", Json::array({"Designer"})},
+        {"team", Json::array({{{"user", {{"id", 3}, {"username", "aiko.s"}, {"full_name", ""}, {"photo", "/a.jpg"},
+                                         {"badges", Json::array({"verified"})}}},
+                               {"role", "admin"},
+                               {"title", "Designer"}}})},
+        {"task_stats", {{"backlog", 1}, {"todo", 2}, {"progress", 3}, {"review", 4}, {"done", 5},
+                        {"effort_total", 10}, {"effort_done", 4}}},
+        {"membership", 77},
+        {"owner", {{"id", 1}, {"username", "dilnoza"}, {"full_name", ""}, {"photo", "/d.jpg"}}}};
+    const Json portUser = {{"id", 3}, {"username", "aiko.s"}, {"full_name", ""}, {"photo", "/a.jpg"},
+                           {"badges", Json::array({"verified"})}};
+    const Json member = {{"id", 77},
+                         {"status", "candidate"},
+                         {"user", portUser},
+                         {"title", "Designer"},
+                         {"note", "Ready"},
+                         {"bid", "300.00"},
+                         {"days", 10},
+                         {"amount", 250},
+                         {"currency", "USD"},
+                         {"offer", {{"amount", "280.00"}, {"note", "Counter"}}},
+                         {"port_name", "Harbour"},
+                         {"created_at", "2025-03-04T09:00:00Z"}};
+    const Json money = {{"amount", "100.00"}, {"fee", "5.00"}, {"net", "95.00"}};
+    const auto with = [](Json base, const Json &more) {
+        base.update(more);
+        return base;
+    };
+    // A port record reads on access; the ports API reads each whole as it arrives.
+    const auto whole = [](auto record) { return [](const Json &o) { readAll(decltype(record)(o)); }; };
+    const Json storage = {{"used", 1000},
+                          {"limit", 5000},
+                          {"ports", Json::array({{{"uid", "NQ4TZP"},
+                                                  {"name", "Harbour"},
+                                                  {"status", "done"},
+                                                  {"total", 1200},
+                                                  {"documents", 3},
+                                                  {"documents_bytes", 1000},
+                                                  {"images_bytes", 200}}})}};
+    const Json config = {{"plans",
+                          {{"free", {{"storage_bytes", 1000}, {"daily_ports", 5}, {"portfolio_analytics_sources", false}}},
+                           {"premium", {{"storage_bytes", 9000}, {"daily_ports", nullptr}, {"portfolio_analytics_sources", true}}}}}};
+    // The plan sheet reads each cell leniently: a value it cannot write is a dash.
+    const auto readPlan = [](const Json &limits, const Json &usage, const Json &configuration) {
+        const PlanData plan = PlanData::fromJson(limits, usage, configuration);
+        const auto l10n = lookupAppLocalizations(u"en");
+        for (const PlanRow &row : planRows())
+            for (const Json *side : {&plan.free, &plan.premium}) {
+                const auto it = side->find(row.key);
+                planValue(*l10n, it == side->end() ? nullptr : &*it, row.format);
+            }
+        for (const auto key : usageKeys())
+            planNumber(plan.usage, key), planNumber(plan.limits, key);
+    };
+
     return {
+        {"Port", portRecord, whole(Port()), {"/budget", "/paid_amount", "/updated_at", "/roles/", "/team/0/user/badges/"}},
+        {"PortMember", member, whole(PortMember()),
+         {"/bid", "/amount", "/offer/amount", "/created_at", "/user/badges/"}},
+        {"PortDocument",
+         {{"id", 501}, {"name", "Plan"}, {"key", "D-1"}, {"kind", "pdf"}, {"url", "/ports/documents/501/download/"},
+          {"size", 1024}, {"created_at", "2025-03-04T09:00:00Z"}, {"user", portUser}},
+         whole(PortDocument()), {"/created_at", "/user/badges/"}},
+        {"PublicTask",
+         {{"key", "NQ-1"}, {"title", "Berth map"}, {"desc", ""}, {"group", "todo"}, {"level", "easy"},
+          {"priority", "low"}, {"type", "task"}},
+         whole(PublicTask()), {}},
+        {"PortTaskBrief",
+         {{"type", "bug"}, {"level", "hard"}, {"group", "done"}, {"assignees", Json::array({{{"id", 3}}})}},
+         whole(PortTaskBrief()), {}},
+        {"HiringInfo",
+         {{"side", "owner"}, {"is_open", true}, {"available", "900.00"}, {"port", portRecord}, {"owner", portUser},
+          {"member", member}},
+         whole(HiringInfo()),
+         {"/available", "/port/budget", "/port/paid_amount", "/port/updated_at", "/port/roles/",
+          "/port/team/0/user/badges/", "/owner/badges/", "/member/bid", "/member/amount", "/member/offer/amount",
+          "/member/created_at", "/member/user/badges/"}},
+        {"PortOffer",
+         {{"amount", "280.00"}, {"note", "Counter"}, {"status", "pending"}, {"created_at", "2025-03-04T09:00:00Z"},
+          {"responded_at", "2025-03-05T09:00:00Z"}},
+         whole(PortOffer()), {"/amount", "/created_at", "/responded_at"}},
+        {"ClosePlan",
+         {{"currency", "USD"}, {"paid", "500.00"}, {"fee_total", "25.00"}, {"fee_percent", 5}, {"refund", "0.00"},
+          {"payouts", Json::array({with(money, {{"user", portUser}, {"title", "Designer"}})})}},
+         whole(ClosePlan()),
+         {"/paid", "/fee_total", "/refund", "/payouts/0/amount", "/payouts/0/fee", "/payouts/0/net",
+          "/payouts/0/user/badges/"}},
+        {"PortTransfer", with(money, {{"recipient", portUser}, {"kind", "refund"}, {"currency", "USD"}}),
+         whole(PortTransfer()), {"/amount", "/fee", "/net", "/recipient/badges/"}},
+        {"PortPayment",
+         {{"amount", "500.00"}, {"currency", "USD"}, {"status", "paid"}, {"created_at", "2025-03-04T09:00:00Z"},
+          {"paid_at", "2025-03-04T09:05:00Z"}},
+         whole(PortPayment()), {"/amount", "/created_at", "/paid_at"}},
         {"Account", account, [](const Json &o) { Account{o}; }, {"/username_change_at"}},
         {"AuthStep", {{"step", "otp"}, {"methods", Json::array({"totp", "telegram"})}},
          [](const Json &o) { AuthStep::fromJson(o); }, {"/methods/"}},
@@ -132,6 +245,32 @@ std::vector<Record> records()
         {"AppNotification", notification, [](const Json &o) { AppNotification::fromJson(o); }, {"/created_at"}},
         {"Message", message, [](const Json &o) { Message::fromJson(o); },
          {"/created_at", "/updated_at", "/deleted_at", "/delete_until"}},
+        {"PhoneCodeSent",
+         {{"masked_phone", "+998 ** *** 45 67"}, {"resend_in", 60}, {"bot_url", "https://t.me/velmora_bot"},
+          {"current_methods", Json::array({"sms"})}},
+         [](const Json &o) { PhoneCodeSent::fromJson(o); }, {"/current_methods/"}},
+        {"PhoneUnlinkPending", {{"current_methods", Json::array({"totp"})}, {"resend_in", 30}},
+         [](const Json &o) { PhoneUnlinkPending::fromJson(o); }, {"/current_methods/"}},
+        {"TotpSetup", {{"secret", "JBSWY3DP"}, {"uri", "otpauth://totp/x"}, {"qr", "data:image/svg+xml;base64,PHN2Zy8+"}},
+         [](const Json &o) { TotpSetup::fromJson(o).svg(); }, {}},
+        {"DeviceSession",
+         {{"id", "s1"}, {"platform", "macOS"}, {"ip", "10.0.0.1"}, {"country", "UZ"}, {"is_mobile", false},
+          {"last_active", "2025-03-04T09:00:00Z"}, {"current", true}, {"trusted_at", "2025-03-01T09:00:00Z"}},
+         [](const Json &o) { DeviceSession::fromJson(o); }, {"/last_active", "/trusted_at"}},
+        {"SignInEvent",
+         {{"kind", "sign_in"}, {"when", "2025-03-04T09:00:00Z"}, {"platform", "macOS"}, {"ip", "10.0.0.1"},
+          {"country", "UZ"}, {"result", "success"}},
+         [](const Json &o) { SignInEvent::fromJson(o); }, {"/when"}},
+        {"StorageData", storage, [config](const Json &o) { StorageData::fromJson(o, config); }, {}},
+        // The configuration feeds the storage page (the premium storage limit) and the plan sheet.
+        {"configuration", config,
+         [storage, readPlan](const Json &o) {
+             StorageData::fromJson(storage, o);
+             readPlan(Json::object(), Json::object(), o);
+         },
+         {"/plans/free/", "/plans/premium/daily_ports", "/plans/premium/portfolio_analytics_sources"}},
+        {"usage", {{"storage_bytes", 100}, {"daily_ports", 2}},
+         [config, readPlan](const Json &o) { readPlan(o, o, config); }, {"/"}},
         // Stored records of the client's own: read leniently, never an error.
         {"window bounds", {{"maximized", false}, {"x", 10}, {"y", 20}, {"width", 800}, {"height", 600}},
          [](const Json &o) { StoredWindowBounds::read(o); }, {"/"}},

@@ -1,6 +1,7 @@
 #include "features/ports/data/ports_api.h"
 
 #include "core/network/path_segment.h"
+#include "features/ports/data/port_record_check.h"
 
 #include <algorithm>
 
@@ -38,20 +39,27 @@ std::shared_ptr<const Json> shared(Json answer)
     return std::make_shared<const Json>(std::move(answer));
 }
 
+// Every record is read whole as it is made, so a value of the wrong kind fails the request.
+template <typename R> R checked(R record)
+{
+    readAll(record);
+    return record;
+}
+
 // One record per element of an answer that must be a list of objects.
 template <typename R> QList<R> recordsOf(Json answer)
 {
     const auto root = shared(std::move(answer));
     QList<R> out;
     for (const Json &item : JsonRead::asList(*root))
-        out.append(R(root, item));
+        out.append(checked(R(root, item)));
     return out;
 }
 
 template <typename R> R recordOf(Json answer)
 {
     const auto root = shared(std::move(answer));
-    return R(root, JsonRead::asObject(*root));
+    return checked(R(root, JsonRead::asObject(*root)));
 }
 
 } // namespace
@@ -81,7 +89,7 @@ template <typename R> QCoro::Task<QList<R>> PortsApi::_allOf(QString path, Query
     QList<R> out;
     out.reserve(qsizetype(items.size()));
     for (const PagedItem &entry : items)
-        out.append(R(entry.page, *entry.item));
+        out.append(checked(R(entry.page, *entry.item)));
     co_return out;
 }
 
@@ -101,7 +109,7 @@ QCoro::Task<Page<Port>> PortsApi::list(int page, QString role, QString search, s
                 {QStringLiteral("page"), page},
                 {QStringLiteral("page_size"), listPageSize}};
     const auto answer = shared(co_await m_api->get(QStringLiteral("/ports/"), std::move(query)));
-    co_return Page<Port>::fromJson(JsonRead::asObject(*answer), [&](const Json &item) { return Port(answer, item); });
+    co_return Page<Port>::fromJson(JsonRead::asObject(*answer), [&](const Json &item) { return checked(Port(answer, item)); });
 }
 
 QCoro::Task<Port> PortsApi::get(QString uid)
