@@ -11,6 +11,7 @@
 #include "features/auth/presentation/signup_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/settings/presentation/profile_screen.h"
+#include "features/settings/presentation/security_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
 #include "l10n/app_localizations.h"
@@ -94,7 +95,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::settings:
         return new SettingsScreen;
     case RouteScreen::security:
-        return fullTitlePage(&AppLocalizations::settingsSecurity);
+        return new SecurityScreen(match.args.phone);
     case RouteScreen::profileSettings:
         return new ProfileSettingsScreen;
     case RouteScreen::storage:

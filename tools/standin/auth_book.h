@@ -23,11 +23,13 @@ struct Flow {
     bool passwordTaken = false; // the second factor is next
     int failures = 0;
     SteadyClock::time_point expires;
+    long long eventId = 0; // the activity entry of the second step, once it began
 };
 
 struct Reset {
     int userId = 0;
     SteadyClock::time_point expires;
+    long long eventId = 0;
 };
 
 // One signed-in device: the token pair of one sign-in, rotated by refreshes.
@@ -38,8 +40,23 @@ struct DeviceRecord {
     std::string refresh;
     std::string platform; // from the User-Agent
     std::string ip;
+    std::string country;
+    bool mobile = false;
     WallClock::time_point signedInAt;
+    WallClock::time_point lastActive;
     WallClock::time_point trustedAt;
+};
+
+// One entry of the sign-in activity.
+struct SignInRecord {
+    long long id = 0;
+    int userId = 0;
+    bool reset = false; // a password reset rather than a sign-in
+    WallClock::time_point when;
+    std::string platform;
+    std::string ip;
+    std::string country;
+    std::string result; // "success", "failed" or "incomplete"
 };
 
 // An authenticator being set up or switched on.
@@ -61,9 +78,16 @@ struct AuthBook {
     std::vector<DeviceRecord> devices;
     std::map<int, TotpRecord> totp;
     std::map<int, PhoneRequest> phoneRequests;
+    std::vector<SignInRecord> signIns;
+    std::vector<int> seededUsers; // users that have their demo devices and history
     long long deviceSerial = 0;
+    long long eventSerial = 0;
 
+    // None for an empty token.
     DeviceRecord *deviceOfAccess(const std::string &access);
+    // Adds an activity entry for the call's device; answers its id.
+    long long record(const Call &call, int userId, bool reset, const std::string &result);
+    void settle(long long eventId, const std::string &result);
 };
 using Book = std::shared_ptr<AuthBook>;
 
@@ -82,6 +106,10 @@ Json profileFieldsOf(const AccountRecord &account);
 std::string maskedPhone(const std::string &phone);
 // The bearer token of the call, "" without one.
 std::string accessOf(const Call &call);
+// The device name a call's User-Agent gives: what stands in its parentheses.
+std::string platformOf(const Call &call);
+// Gives the user, once, two older devices and a sign-in history to show beside the real ones.
+void seedDemoHistory(AuthBook &book, int userId);
 
 // The limits of the free or the premium plan, keyed as "/config/" and "/auth/me/" send them.
 Json planLimits(bool premium);

@@ -14,6 +14,7 @@ struct AuthBook;
 std::shared_ptr<AuthBook> addAuthRoutes(StandinServer &server);
 void addSettingsRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addProfileRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
+void addSecurityRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addPortRoutes(StandinServer &server);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);

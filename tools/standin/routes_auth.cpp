@@ -84,10 +84,42 @@ std::string accessOf(const Call &call)
 
 DeviceRecord *AuthBook::deviceOfAccess(const std::string &access)
 {
+    if (access.empty())
+        return nullptr;
     for (DeviceRecord &device : devices)
         if (device.access == access)
             return &device;
     return nullptr;
+}
+
+std::string platformOf(const Call &call)
+{
+    const std::string agent = call.request.get_header_value("User-Agent");
+    const auto open = agent.find('('), close = agent.find(')');
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        return agent.substr(open + 1, close - open - 1);
+    return agent.empty() ? "Unknown" : agent;
+}
+
+long long AuthBook::record(const Call &call, int userId, bool reset, const std::string &result)
+{
+    SignInRecord entry;
+    entry.id = ++eventSerial;
+    entry.userId = userId;
+    entry.reset = reset;
+    entry.when = WallClock::now();
+    entry.platform = platformOf(call);
+    entry.ip = call.request.remote_addr;
+    entry.result = result;
+    signIns.push_back(entry);
+    return entry.id;
+}
+
+void AuthBook::settle(long long eventId, const std::string &result)
+{
+    for (SignInRecord &entry : signIns)
+        if (entry.id == eventId && eventId)
+            entry.result = result;
 }
 
 std::string maskedPhone(const std::string &phone)
@@ -195,18 +227,16 @@ Json methodsOf(const AccountRecord &account)
 Json doneFor(Call &call, AuthBook &book, int userId)
 {
     const TokenPair pair = call.state.issueTokens(userId);
+    seedDemoHistory(book, userId);
     DeviceRecord device;
     device.id = std::to_string(++book.deviceSerial);
     device.userId = userId;
     device.access = pair.access;
     device.refresh = pair.refresh;
-    const std::string agent = call.request.get_header_value("User-Agent");
-    const auto open = agent.find('('), close = agent.find(')');
-    device.platform = open != std::string::npos && close != std::string::npos && close > open
-        ? agent.substr(open + 1, close - open - 1)
-        : (agent.empty() ? "Unknown" : agent);
+    device.platform = platformOf(call);
     device.ip = call.request.remote_addr;
     device.signedInAt = WallClock::now();
+    device.lastActive = device.signedInAt;
     device.trustedAt = device.signedInAt + std::chrono::seconds(call.state.sessionTrustDelay);
     book.devices.push_back(device);
     return {{"step", "done"}, {"access", pair.access}, {"refresh", pair.refresh}};
@@ -229,6 +259,7 @@ Flow &flowOf(AuthBook &book, const Json &body)
 [[noreturn]] void wrongAnswer(AuthBook &book, const std::string &flowToken, Flow &flow, const char *code, const char *detail)
 {
     if (++flow.failures >= allowedFailures) {
+        book.settle(flow.eventId, "failed");
         book.flows.erase(flowToken);
         invalidAuth("Too many attempts. Please start again.");
     }
@@ -251,15 +282,20 @@ void addSignInRoutes(StandinServer &server, const Book &book)
         if (flow.passwordTaken)
             invalidAuth("This sign-in is waiting for its code. Please start again.");
         const AccountRecord &account = accountOf(*book, call.state, flow.userId);
-        if (account.password.empty() || textOf(body, "password") != account.password)
+        if (account.password.empty() || textOf(body, "password") != account.password) {
+            book->record(call, flow.userId, false, "failed");
             wrongAnswer(*book, token, flow, "wrong_password", "Wrong password. Please try again.");
+        }
         const Json methods = methodsOf(account);
         if (methods.empty()) {
             const int userId = flow.userId;
             book->flows.erase(token);
+            book->record(call, userId, false, "success");
             call.json(200, doneFor(call, *book, userId));
             return;
         }
+        // Unfinished until the second step is passed.
+        flow.eventId = book->record(call, flow.userId, false, "incomplete");
         flow.passwordTaken = true;
         flow.failures = 0;
         call.json(200, {{"step", "verify"}, {"methods", methods}});
@@ -280,6 +316,7 @@ void addSignInRoutes(StandinServer &server, const Book &book)
         if (method == "totp" ? !takeTotpCode(*book, flow.userId, code) : code != demoTelegramCode)
             wrongAnswer(*book, token, flow, "wrong_code", "Wrong code. Check it and try again.");
         const int userId = flow.userId;
+        book->settle(flow.eventId, "success");
         book->flows.erase(token);
         call.json(200, doneFor(call, *book, userId));
     });
@@ -333,6 +370,7 @@ void addAccountRoutes(StandinServer &server, const Book &book)
         account.lastName = lastName;
         account.language = language.empty() ? "en" : language;
         book->accounts[userId] = account;
+        book->record(call, userId, false, "success");
         Json done = doneFor(call, *book, userId);
         call.json(201, {{"access", done["access"]}, {"refresh", done["refresh"]}});
     });
@@ -340,7 +378,7 @@ void addAccountRoutes(StandinServer &server, const Book &book)
     server.route("POST", "/auth/password/reset/", Access::open, [book](Call &call) {
         const int userId = loginUser(call, *book);
         const std::string token = newToken("reset.");
-        book->resets[token] = Reset{userId, Clock::now() + flowLifetime};
+        book->resets[token] = Reset{userId, Clock::now() + flowLifetime, book->record(call, userId, true, "incomplete")};
         call.json(200, {{"reset", token}});
     });
 
@@ -354,6 +392,7 @@ void addAccountRoutes(StandinServer &server, const Book &book)
         }
         // A wrong code spends the reset: the user asks for a new one.
         if (trimmed(textOf(body, "code")) != demoTelegramCode) {
+            book->settle(it->second.eventId, "failed");
             book->resets.erase(it);
             invalidAuth("Wrong code. Please ask for a new one.");
         }
@@ -363,6 +402,7 @@ void addAccountRoutes(StandinServer &server, const Book &book)
         if (!errors.empty())
             throw HttpError{400, errors};
         accountOf(*book, call.state, it->second.userId).password = password;
+        book->settle(it->second.eventId, "success");
         book->resets.erase(it);
         call.json(200, {{"detail", "Password changed."}});
     });
@@ -431,6 +471,7 @@ Book addAuthRoutes(StandinServer &server)
             if (device.refresh == it->get<std::string>()) {
                 device.access = pair.access;
                 device.refresh = pair.refresh;
+                device.lastActive = WallClock::now();
             }
         call.json(200, {{"access", pair.access}, {"refresh", pair.refresh}});
     });
