@@ -2,18 +2,17 @@
 
 #include "core/debug_log.h"
 #include "core/layout/widget_scope.h"
+#include "core/network/image_bytes.h"
 #include "core/network/no_cookie_jar.h"
 #include "core/widgets/images/net_image_index.h"
 
 #include "velmora_build_config.h"
 
-#include <QBuffer>
 #include <QCoroNetwork>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -388,19 +387,7 @@ QCoro::Task<NetImageCache::Fetched> NetImageCache::_download(NetImageRequest req
     QNetworkReply *reply = http->get(outgoing);
     m_replies.push_back(reply);
     const qint64 limit = m_options.maxImageBytes;
-    auto tooLarge = std::make_shared<bool>(false);
-    const auto guard = [reply, limit, tooLarge](qint64 size) {
-        if (size > limit && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, guard] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            guard(length.toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) { guard(received); });
+    const auto tooLarge = capReplySize(reply, limit);
 
     co_await reply;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -435,22 +422,7 @@ QCoro::Task<NetImageCache::Fetched> NetImageCache::_download(NetImageRequest req
 
 QImage NetImageCache::_decode(const QByteArray &bytes) const
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > m_options.maxPixels)
-        return {};
-    // Four bytes a pixel, in MB, so a file that lies about its size cannot take more.
-    reader.setAllocationLimit(int(std::max<qint64>(1, m_options.maxPixels * 4 / (1024 * 1024) + 1)));
-    QImage image = reader.read();
-    if (image.isNull() || qint64(image.width()) * image.height() > m_options.maxPixels)
-        return {};
-    return image;
+    return decodeImage(bytes, m_options.maxPixels);
 }
 
 std::optional<QImage> NetImageCache::_readFile(const NetImageEntry &entry)

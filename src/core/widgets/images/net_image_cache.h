@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/image_bytes.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QCoroTask>
@@ -59,9 +61,9 @@ struct NetImageCacheOptions {
     // The bound of the files on disk.
     qint64 maxBytes = 200ll * 1024 * 1024;
     // A larger download is not an image we show.
-    qint64 maxImageBytes = 25ll * 1024 * 1024;
+    qint64 maxImageBytes = ImageLimits::maxBytes;
     // Nor is an image of more pixels than this.
-    qint64 maxPixels = 48ll * 1000 * 1000;
+    qint64 maxPixels = ImageLimits::maxPixels;
     // Decoded images kept in memory.
     qint64 memoryBytes = 64ll * 1024 * 1024;
     // Where credentials may go; none is the build's API origin.

@@ -1,71 +1,19 @@
 #include "features/ports/data/document_download.h"
 
 #include "core/network/api_exception.h"
+#include "core/storage/private_folder.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <cmath>
-#include <mutex>
-#include <stdexcept>
 
 namespace velmora {
 
 namespace {
 
 constexpr qsizetype maxNameBytes = 255;
-
-// The folders downloads made in this run.
-struct RunFolders {
-    std::mutex mutex;
-    QStringList paths;
-    bool hooked = false;
-};
-
-RunFolders &runFolders()
-{
-    static RunFolders folders;
-    return folders;
-}
-
-void remember(const QString &path)
-{
-    RunFolders &folders = runFolders();
-    std::lock_guard lock(folders.mutex);
-    folders.paths << path;
-    if (!folders.hooked && QCoreApplication::instance()) {
-        folders.hooked = true;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { removeDownloadFolders(); });
-    }
-}
-
-struct Target {
-    QString path;
-    Query query;
-};
-
-// The path and query of a document's address, when it lies below our own origin.
-std::optional<Target> targetOf(const ApiClient &client, QString url)
-{
-    const QString origin = client.origin();
-    if (url.startsWith(origin + u'/'))
-        url.remove(0, origin.size());
-    if (!url.startsWith(u'/') || url.startsWith(QStringLiteral("//")))
-        return std::nullopt;
-    const QUrl parsed(url);
-    if (!parsed.isValid() || !parsed.scheme().isEmpty() || !parsed.host().isEmpty())
-        return std::nullopt;
-    Target target{parsed.path(QUrl::FullyEncoded), {}};
-    for (const auto &[key, value] : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
-        target.query.emplace_back(key, value.toStdString());
-    return target;
-}
 
 // The last `bytes` UTF-8 bytes or fewer of the text's start, ending between two characters.
 QString cutToBytes(const QString &text, qsizetype bytes)
@@ -84,9 +32,25 @@ QString cutToBytes(const QString &text, qsizetype bytes)
 
 } // namespace
 
+std::optional<ApiTarget> apiTargetOf(const ApiClient &client, QString url)
+{
+    const QString origin = client.origin();
+    if (url.startsWith(origin + u'/'))
+        url.remove(0, origin.size());
+    if (!url.startsWith(u'/') || url.startsWith(QStringLiteral("//")))
+        return std::nullopt;
+    const QUrl parsed(url);
+    if (!parsed.isValid() || !parsed.scheme().isEmpty() || !parsed.host().isEmpty())
+        return std::nullopt;
+    ApiTarget target{parsed.path(QUrl::FullyEncoded), {}};
+    for (const auto &[key, value] : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
+        target.query.emplace_back(key, value.toStdString());
+    return target;
+}
+
 QCoro::Task<QString> downloadDocument(ApiClient &client, QString name, QString url, bool inlineView)
 {
-    auto target = targetOf(client, url);
+    auto target = apiTargetOf(client, url);
     if (!target)
         throw ApiException(404, ApiException::codeOfStatus(404));
     if (inlineView) {
@@ -95,20 +59,7 @@ QCoro::Task<QString> downloadDocument(ApiClient &client, QString name, QString u
     }
     const QByteArray content = co_await client.bytes(target->path, std::move(target->query));
 
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velmora_XXXXXX"));
-    if (!folder.isValid())
-        throw std::runtime_error("cannot create a download folder: " + folder.errorString().toStdString());
-    folder.setAutoRemove(false);
-    remember(folder.path());
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    const QString path = folder.filePath(safeFileName(name));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(content) != content.size() || !file.flush())
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    file.close();
-    co_return path;
+    co_return writePrivateFile(makePrivateFolder(), safeFileName(name), content);
 }
 
 QString safeFileName(const QString &name)
@@ -151,11 +102,7 @@ QString fileSizeText(qint64 bytes)
 
 void removeDownloadFolders()
 {
-    RunFolders &folders = runFolders();
-    std::lock_guard lock(folders.mutex);
-    for (const QString &path : std::as_const(folders.paths))
-        QDir(path).removeRecursively();
-    folders.paths.clear();
+    removePrivateFolders();
 }
 
 } // namespace velmora

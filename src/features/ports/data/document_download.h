@@ -5,7 +5,17 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
+
+// The path and query of an address below the client's origin: the origin itself in front, or
+// a path with one leading "/". None for anything else (another host, "//host/…").
+struct ApiTarget {
+    QString path;
+    Query query;
+};
+std::optional<ApiTarget> apiTargetOf(const ApiClient &client, QString url);
 
 // Fetches a document's content with the user's credentials into a new private
 // folder ("velmora_" + a unique suffix, 0700) as one file (0600) named
@@ -24,7 +34,7 @@ QString safeFileName(const QString &name);
 // "1023 B", "1.5 KB", "11 KB", "1024 GB".
 QString fileSizeText(qint64 bytes);
 
-// Removes the folders that downloads of this run made (also done when the application quits).
+// Removes the private folders of this run, downloads among them (also done when the application quits).
 void removeDownloadFolders();
 
 } // namespace velmora
