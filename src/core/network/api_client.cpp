@@ -274,24 +274,24 @@ QString ApiClient::clientAgent()
     return agent;
 }
 
-QCoro::Task<Json> ApiClient::get(QString path, Query query, bool authorised)
+template <typename Answer> QCoro::Task<Answer> ApiClient::get(QString path, Query query, bool authorised)
 {
-    return _send(_outgoing("GET", std::move(path), query, std::nullopt, authorised));
+    return _send<Answer>(_outgoing("GET", std::move(path), query, std::nullopt, authorised));
 }
 
-QCoro::Task<Json> ApiClient::post(QString path, std::optional<Json> body, bool authorised)
+template <typename Answer> QCoro::Task<Answer> ApiClient::post(QString path, std::optional<Json> body, bool authorised)
 {
-    return _send(_outgoing("POST", std::move(path), {}, body, authorised));
+    return _send<Answer>(_outgoing("POST", std::move(path), {}, body, authorised));
 }
 
-QCoro::Task<Json> ApiClient::patch(QString path, Json body)
+template <typename Answer> QCoro::Task<Answer> ApiClient::patch(QString path, Json body)
 {
-    return _send(_outgoing("PATCH", std::move(path), {}, body, true));
+    return _send<Answer>(_outgoing("PATCH", std::move(path), {}, body, true));
 }
 
-QCoro::Task<Json> ApiClient::del(QString path, std::optional<Json> body)
+template <typename Answer> QCoro::Task<Answer> ApiClient::del(QString path, std::optional<Json> body)
 {
-    return _send(_outgoing("DELETE", std::move(path), {}, body, true));
+    return _send<Answer>(_outgoing("DELETE", std::move(path), {}, body, true));
 }
 
 QCoro::Task<QByteArray> ApiClient::bytes(QString path, Query query)
@@ -305,15 +305,16 @@ QCoro::Task<QByteArray> ApiClient::bytes(QString path, Query query)
     co_return std::move(answer.body);
 }
 
-QCoro::Task<Json> ApiClient::upload(QString path, FormFields files, FormFields fields)
+template <typename Answer> QCoro::Task<Answer> ApiClient::upload(QString path, FormFields files, FormFields fields)
 {
     Outgoing out = _outgoing("POST", std::move(path), {}, std::nullopt, true);
     out.multipart = true;
     out.files = std::move(files);
     out.fields = std::move(fields);
     out.limit = uploadHeadLimit;
-    return _send(std::move(out));
+    return _send<Answer>(std::move(out));
 }
+
 
 QCoro::Task<std::unique_ptr<ApiStream>> ApiClient::stream()
 {
@@ -529,36 +530,50 @@ QCoro::Task<ApiClient::Answer> ApiClient::_request(Outgoing out)
     co_return answer;
 }
 
-QCoro::Task<Json> ApiClient::_send(Outgoing out)
+template <typename Decoded> QCoro::Task<Decoded> ApiClient::_send(Outgoing out)
 {
     auto requesting = _request(out);
     Answer answer = co_await requesting;
-    Json result = _result(std::move(answer));
+    Decoded result = _result<Decoded>(std::move(answer));
     if (out.verb != "GET" && onWrite)
         onWrite(out.path);
     co_return result;
 }
 
-Json ApiClient::_result(Answer answer)
+template <typename Decoded> Decoded ApiClient::_result(Answer answer)
 {
-    Json body = _body(std::exchange(answer.body, QByteArray()));
+    const QByteArray body = std::exchange(answer.body, QByteArray());
     if (!isSuccess(answer.status))
-        throw ApiException::fromBody(answer.status, std::move(body));
-    return body;
+        throw ApiException::fromBody(answer.status, _body(body));
+    return _decode<Decoded>(body);
 }
 
 // Empty gives null; JSON gives its value; anything else its text, malformed UTF-8 replaced.
 // A text nested too deeply is no JSON either, so it reads as its text.
-Json ApiClient::_body(const QByteArray &bytes)
+template <typename Decoded> Decoded ApiClient::_decode(const QByteArray &bytes)
 {
+    const auto parse = [](std::string_view text) {
+        if constexpr (std::is_same_v<Decoded, JsonValue>)
+            return JsonValue::parse(text);
+        else
+            return JsonRead::parse(text);
+    };
     if (bytes.isEmpty())
-        return Json();
-    if (auto parsed = JsonRead::parse(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return Decoded();
+    if (auto parsed = parse(std::string_view(bytes.constData(), size_t(bytes.size()))))
         return std::move(*parsed);
     std::string text = QString::fromUtf8(bytes).toStdString();
-    if (auto parsed = JsonRead::parse(text)) // JSON whose only fault was a malformed sequence in a text
+    if (auto parsed = parse(text)) // JSON whose only fault was a malformed sequence in a text
         return std::move(*parsed);
-    return Json(std::move(text));
+    if constexpr (std::is_same_v<Decoded, JsonValue>)
+        return JsonValue::from(Json(std::move(text)));
+    else
+        return Json(std::move(text));
+}
+
+Json ApiClient::_body(const QByteArray &bytes)
+{
+    return _decode<Json>(bytes);
 }
 
 // --- Token refresh -------------------------------------------------------------
@@ -629,6 +644,17 @@ QCoro::Task<bool> ApiClient::_rotate()
         co_return false;
     }
 }
+
+// The two kinds of answer the verbs give.
+#define VELMORA_API_VERBS(Answer)                                                                                      \
+    template QCoro::Task<Answer> ApiClient::get<Answer>(QString, Query, bool);                                          \
+    template QCoro::Task<Answer> ApiClient::post<Answer>(QString, std::optional<Json>, bool);                           \
+    template QCoro::Task<Answer> ApiClient::patch<Answer>(QString, Json);                                               \
+    template QCoro::Task<Answer> ApiClient::del<Answer>(QString, std::optional<Json>);                                  \
+    template QCoro::Task<Answer> ApiClient::upload<Answer>(QString, FormFields, FormFields);
+VELMORA_API_VERBS(Json)
+VELMORA_API_VERBS(JsonValue)
+#undef VELMORA_API_VERBS
 
 } // namespace velmora
 

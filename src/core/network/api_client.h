@@ -70,14 +70,18 @@ public:
 
     // The decoded body: JSON, the text when it is not JSON, null when empty. A caller that
     // needs an object or a list says so with JsonRead::asObject or JsonRead::asList.
-    QCoro::Task<Json> get(QString path, Query query = {}, bool authorised = true);
-    QCoro::Task<Json> post(QString path, std::optional<Json> body = std::nullopt, bool authorised = true);
-    QCoro::Task<Json> patch(QString path, Json body);
-    QCoro::Task<Json> del(QString path, std::optional<Json> body = std::nullopt);
+    // `Answer` is Json or JsonValue (read in place, the faster); the error body of an
+    // ApiException is Json either way.
+    template <typename Answer = Json>
+    QCoro::Task<Answer> get(QString path, Query query = {}, bool authorised = true);
+    template <typename Answer = Json>
+    QCoro::Task<Answer> post(QString path, std::optional<Json> body = std::nullopt, bool authorised = true);
+    template <typename Answer = Json> QCoro::Task<Answer> patch(QString path, Json body);
+    template <typename Answer = Json> QCoro::Task<Answer> del(QString path, std::optional<Json> body = std::nullopt);
     // The raw body of an authorised GET.
     QCoro::Task<QByteArray> bytes(QString path, Query query = {});
     // A multipart form: the text fields, then one part per file, read from the local paths.
-    QCoro::Task<Json> upload(QString path, FormFields files, FormFields fields = {});
+    template <typename Answer = Json> QCoro::Task<Answer> upload(QString path, FormFields files, FormFields fields = {});
     // GET "/events/" as a stream: answers once the head is in, whatever the status.
     QCoro::Task<std::unique_ptr<ApiStream>> stream();
 
@@ -102,8 +106,9 @@ private:
     QCoro::Task<Answer> _exchange(QNetworkReply *reply, std::chrono::milliseconds limit,
                                   std::optional<qint64> bodyLimit = JsonRead::maxBodyBytes);
     QCoro::Task<Answer> _request(Outgoing out);
-    QCoro::Task<Json> _send(Outgoing out);
-    static Json _result(Answer answer);
+    template <typename Decoded> QCoro::Task<Decoded> _send(Outgoing out);
+    template <typename Decoded> static Decoded _result(Answer answer);
+    template <typename Decoded> static Decoded _decode(const QByteArray &bytes);
     static Json _body(const QByteArray &bytes);
     QCoro::Task<bool> _refresh();
     QCoro::Task<void> _fly();

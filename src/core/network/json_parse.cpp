@@ -1,13 +1,14 @@
 // The fast way in for every JSON text the client reads (see json_read.h).
 #include "core/network/json_read.h"
-
-#include <simdjson.h>
+#include "core/network/json_value_access.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
-namespace velmora::JsonRead {
+namespace velmora {
 
 namespace {
 
@@ -20,9 +21,9 @@ constexpr size_t firstCapacity = 64 * 1024;
 dom::parser freshParser()
 {
     dom::parser parser;
-    // simdjson counts a scalar inside the deepest list as a level of its own: one
-    // more here, and the build below holds lists and objects to the limit exactly.
-    if (parser.allocate(firstCapacity, size_t(maxDepth) + 1) != simdjson::SUCCESS)
+    // One more than the limit: the walk below holds lists and objects to it exactly
+    // (simdjson lets an empty one pass one level deeper, and counts the rest alike).
+    if (parser.allocate(firstCapacity, size_t(JsonRead::maxDepth) + 1) != simdjson::SUCCESS)
         throw std::bad_alloc();
     return parser;
 }
@@ -39,6 +40,105 @@ std::vector<char> &sharedBuffer()
 {
     thread_local std::vector<char> buffer;
     return buffer;
+}
+
+// Parses `text` (a byte-order mark skipped, as nlohmann does) into `document`.
+simdjson::error_code parseInto(std::string_view text, dom::document &document, dom::element &root)
+{
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    dom::parser &parser = sharedParser();
+    std::vector<char> &buffer = sharedBuffer();
+    if (buffer.size() < text.size() + simdjson::SIMDJSON_PADDING)
+        buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+    std::copy(text.begin(), text.end(), buffer.begin());
+    const simdjson::error_code error = parser.parse_into_document(document, buffer.data(), text.size(), false).get(root);
+    if (text.size() > keptCapacity) {
+        parser = freshParser();
+        buffer = std::vector<char>();
+    }
+    return error;
+}
+
+bool isContainer(dom::element element)
+{
+    const auto type = element.type();
+    return type == dom::element_type::ARRAY || type == dom::element_type::OBJECT;
+}
+
+// Finds a key given twice in one object: a 64-bit sketch of the keys of a usual
+// small object, so only keys that share a bit are compared; a hash set for a
+// large one, where the sketch would compare nearly every pair.
+class KeySet {
+public:
+    explicit KeySet(size_t count) : m_many(count > smallCount)
+    {
+        if (m_many)
+            m_set.reserve(std::min<size_t>(count, 1 << 20));
+    }
+
+    // False when the object had the key already.
+    bool add(std::string_view key)
+    {
+        if (m_many)
+            return m_set.insert(key).second;
+        const size_t n = key.size();
+        const unsigned mix = unsigned(n) * 31u + (n ? unsigned(key[0]) * 7u + unsigned(key[n - 1]) : 0u);
+        const std::uint64_t bit = std::uint64_t(1) << (mix & 63u);
+        if (m_seen & bit) {
+            for (size_t i = 0; i < m_count; ++i)
+                if (m_keys[i] == key)
+                    return false;
+        }
+        m_seen |= bit;
+        m_keys[m_count++] = key;
+        return true;
+    }
+
+private:
+    static constexpr size_t smallCount = 32;
+    bool m_many;
+    std::uint64_t m_seen = 0;
+    size_t m_count = 0;
+    std::array<std::string_view, smallCount> m_keys;
+    std::unordered_set<std::string_view> m_set;
+};
+
+enum class Checked { sound, tooDeep, keyTwice };
+
+// Whether the document holds no list or object deeper than the limit and no
+// object with a key twice; a work list in place of recursion.
+Checked check(dom::element root)
+{
+    struct Pending {
+        dom::element element;
+        int depth;
+    };
+    if (!isContainer(root))
+        return Checked::sound;
+    std::vector<Pending> pending{{root, 1}};
+    while (!pending.empty()) {
+        const Pending at = pending.back();
+        pending.pop_back();
+        if (at.depth > JsonRead::maxDepth)
+            return Checked::tooDeep;
+        if (at.element.type() == dom::element_type::ARRAY) {
+            const dom::array list = at.element.get_array().value_unsafe(); // a copy: the result is a temporary
+            for (dom::element item : list)
+                if (isContainer(item))
+                    pending.push_back({item, at.depth + 1});
+        } else {
+            const dom::object object = at.element.get_object().value_unsafe();
+            KeySet keys(object.size());
+            for (const dom::key_value_pair member : object) {
+                if (!keys.add(member.key))
+                    return Checked::keyTwice;
+                if (isContainer(member.value))
+                    pending.push_back({member.value, at.depth + 1});
+            }
+        }
+    }
+    return Checked::sound;
 }
 
 // Texts, numbers, booleans and null go straight into place; false for a list or an object.
@@ -78,34 +178,21 @@ bool scalar(dom::element element, Json &target)
     return true;
 }
 
-// One bit of 64 per key: only keys that share a bit are compared in full.
-std::uint64_t sketchBit(std::string_view key)
-{
-    const size_t n = key.size();
-    const unsigned mix = unsigned(n) * 31u + (n ? unsigned(key[0]) * 7u + unsigned(key[n - 1]) : 0u);
-    return std::uint64_t(1) << (mix & 63u);
-}
-
-enum class Built { done, tooDeep, keyTwice };
-
-// Builds the value of `root` into `out` with a work list in place of recursion.
-// An object with a key twice is left to nlohmann, which decides which one wins.
-Built build(dom::element root, Json &out)
+// Builds the value of a checked document into `out` with a work list in place of
+// recursion, reserving exactly, so an ordered object never grows and copies what it holds.
+void build(dom::element root, Json &out)
 {
     struct Pending {
         dom::element element;
         Json *target;
-        int depth;
     };
     std::vector<Pending> pending;
     if (scalar(root, out))
-        return Built::done;
-    pending.push_back({root, &out, 1});
+        return;
+    pending.push_back({root, &out});
     while (!pending.empty()) {
         const Pending at = pending.back();
         pending.pop_back();
-        if (at.depth > maxDepth)
-            return Built::tooDeep;
         if (at.element.type() == dom::element_type::ARRAY) {
             const dom::array list = at.element.get_array().value_unsafe();
             size_t count = list.size();
@@ -121,71 +208,181 @@ Built build(dom::element root, Json &out)
             for (dom::element item : list) {
                 Json &value = items[index++];
                 if (!scalar(item, value))
-                    pending.push_back({item, &value, at.depth + 1});
+                    pending.push_back({item, &value});
             }
         } else {
             const dom::object object = at.element.get_object().value_unsafe();
             *at.target = Json::object();
             auto &members = at.target->get_ref<Json::object_t &>();
             members.reserve(object.size());
-            std::uint64_t seen = 0;
-            for (const dom::key_value_pair member : object) {
-                const std::uint64_t bit = sketchBit(member.key);
-                if (seen & bit) {
-                    for (const auto &earlier : members)
-                        if (earlier.first == member.key)
-                            return Built::keyTwice;
-                }
-                seen |= bit;
+            for (const dom::key_value_pair member : object)
                 members.emplace_back(std::string(member.key), Json());
-            }
             auto place = members.begin();
             for (const dom::key_value_pair member : object) {
                 Json &value = (place++)->second;
                 if (!scalar(member.value, value))
-                    pending.push_back({member.value, &value, at.depth + 1});
+                    pending.push_back({member.value, &value});
             }
         }
     }
-    return Built::done;
+}
+
+// What simdjson made of a text: a sound document, none (not JSON), or a text to
+// leave to nlohmann (numbers beyond 64 bits, keys given twice).
+enum class Parsed { document, none, slowly };
+
+Parsed parseChecked(std::string_view text, dom::document &document, dom::element &root)
+{
+    const simdjson::error_code error = parseInto(text, document, root);
+    if (error == simdjson::NUMBER_ERROR)
+        return Parsed::slowly; // or no number at all: nlohmann decides
+    if (error)
+        return Parsed::none;
+    switch (check(root)) {
+    case Checked::sound:
+        return Parsed::document;
+    case Checked::tooDeep:
+        return Parsed::none;
+    case Checked::keyTwice:
+        return Parsed::slowly;
+    }
+    return Parsed::none;
+}
+
+const JsonValue &nullValue()
+{
+    static const JsonValue null = *JsonValue::parse("null");
+    return null;
 }
 
 } // namespace
 
-std::optional<Json> parse(std::string_view text)
+std::optional<Json> JsonRead::parse(std::string_view text)
 {
-    // nlohmann skips a byte-order mark; so do we.
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    dom::parser &parser = sharedParser();
-    std::vector<char> &buffer = sharedBuffer();
-    if (buffer.size() < text.size() + simdjson::SIMDJSON_PADDING)
-        buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::copy(text.begin(), text.end(), buffer.begin());
+    // The parser's own document: reused from one parse to the next.
+    thread_local dom::document document;
     dom::element root;
-    const simdjson::error_code error = parser.parse(buffer.data(), text.size(), false).get(root);
     std::optional<Json> result;
-    if (error == simdjson::NUMBER_ERROR) {
-        // A number beyond 64 bits (or none at all): nlohmann reads such texts as it always has.
-        result = parseSlowly(text);
-    } else if (!error) {
+    switch (parseChecked(text, document, root)) {
+    case Parsed::document:
         result.emplace();
-        switch (build(root, *result)) {
-        case Built::done:
-            break;
-        case Built::tooDeep:
-            result.reset();
-            break;
-        case Built::keyTwice:
-            result = parseSlowly(text);
-            break;
-        }
+        build(root, *result);
+        break;
+    case Parsed::slowly:
+        result = parseSlowly(text);
+        break;
+    case Parsed::none:
+        break;
     }
-    if (text.size() > keptCapacity) {
-        parser = freshParser();
-        buffer = std::vector<char>();
-    }
+    if (text.size() > keptCapacity)
+        document = dom::document();
     return result;
 }
 
-} // namespace velmora::JsonRead
+// --- JsonValue -----------------------------------------------------------------
+
+JsonValue::JsonValue() : JsonValue(nullValue()) {}
+
+std::optional<JsonValue> JsonValue::parse(std::string_view text)
+{
+    auto document = std::make_shared<Document>();
+    dom::element root;
+    switch (parseChecked(text, document->document, root)) {
+    case Parsed::document:
+        return Access::make(document, root);
+    case Parsed::slowly:
+        if (const auto value = JsonRead::parseSlowly(text))
+            return from(*value);
+        return std::nullopt;
+    case Parsed::none:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+JsonValue JsonValue::from(const Json &value)
+{
+    // Texts of our own making may hold malformed UTF-8; parsed ones never do.
+    auto parsed = parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (!parsed)
+        throw JsonTypeError("a value nested deeper than the reading limit");
+    return std::move(*parsed);
+}
+
+bool JsonValue::isNull() const
+{
+    return Access::element(*this).type() == dom::element_type::NULL_VALUE;
+}
+
+bool JsonValue::isBool() const
+{
+    return Access::element(*this).type() == dom::element_type::BOOL;
+}
+
+bool JsonValue::isNumber() const
+{
+    const auto type = Access::element(*this).type();
+    return type == dom::element_type::INT64 || type == dom::element_type::UINT64 || type == dom::element_type::DOUBLE;
+}
+
+bool JsonValue::isString() const
+{
+    return Access::element(*this).type() == dom::element_type::STRING;
+}
+
+bool JsonValue::isList() const
+{
+    return Access::element(*this).type() == dom::element_type::ARRAY;
+}
+
+bool JsonValue::isObject() const
+{
+    return Access::element(*this).type() == dom::element_type::OBJECT;
+}
+
+const char *JsonValue::typeName() const
+{
+    return JsonRead::kindName(Access::element(*this));
+}
+
+std::vector<JsonValue> JsonValue::elements() const
+{
+    std::vector<JsonValue> out;
+    const dom::element element = Access::element(*this);
+    if (element.type() != dom::element_type::ARRAY)
+        return out;
+    const dom::array list = element.get_array().value_unsafe();
+    for (dom::element item : list)
+        out.push_back(Access::make(m_document, item));
+    return out;
+}
+
+Json JsonValue::toJson() const
+{
+    Json out;
+    build(Access::element(*this), out);
+    return out;
+}
+
+const char *JsonRead::kindName(dom::element element)
+{
+    switch (element.type()) {
+    case dom::element_type::ARRAY:
+        return "array";
+    case dom::element_type::OBJECT:
+        return "object";
+    case dom::element_type::INT64:
+    case dom::element_type::UINT64:
+    case dom::element_type::DOUBLE:
+        return "number";
+    case dom::element_type::STRING:
+        return "string";
+    case dom::element_type::BOOL:
+        return "boolean";
+    case dom::element_type::NULL_VALUE:
+        return "null";
+    }
+    return "null";
+}
+
+} // namespace velmora

@@ -1,4 +1,5 @@
 #include "core/network/json_read.h"
+#include "core/network/json_value_access.h"
 
 #include <QTimeZone>
 
@@ -9,14 +10,27 @@ namespace velmora::JsonRead {
 
 namespace {
 
+namespace dom = simdjson::dom;
+using JsonRead::kindName; // the names of simdjson's kinds, beside Json's below
+
 const char *kindName(const Json &value)
 {
     return value.type_name();
 }
 
+[[noreturn]] void wrongKindNamed(std::string_view key, const char *expected, const char *got)
+{
+    throw JsonTypeError("\"" + std::string(key) + "\": expected " + expected + ", got " + got);
+}
+
 [[noreturn]] void wrongKind(std::string_view key, const char *expected, const Json &value)
 {
-    throw JsonTypeError("\"" + std::string(key) + "\": expected " + expected + ", got " + kindName(value));
+    wrongKindNamed(key, expected, kindName(value));
+}
+
+[[noreturn]] void notAnObject(std::string_view key, const char *got)
+{
+    throw JsonTypeError("expected an object to read \"" + std::string(key) + "\" from, got " + got);
 }
 
 // The member's value, or null when it is absent or null. Objects are small and
@@ -24,7 +38,7 @@ const char *kindName(const Json &value)
 const Json *member(const Json &object, std::string_view key)
 {
     if (!object.is_object())
-        throw JsonTypeError("expected an object to read \"" + std::string(key) + "\" from, got " + kindName(object));
+        notAnObject(key, kindName(object));
     const auto &members = object.get_ref<const Json::object_t &>();
     for (const auto &entry : members) {
         if (entry.first == key)
@@ -39,6 +53,18 @@ QString text(const Json &value)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+qint64 truncatedDouble(double value)
+{
+    const double d = std::trunc(value);
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
 qint64 truncated(const Json &value)
 {
     switch (value.type()) {
@@ -48,17 +74,46 @@ qint64 truncated(const Json &value)
         const auto u = value.get<std::uint64_t>();
         return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
     }
-    default: {
-        const double d = std::trunc(value.get<double>());
-        if (std::isnan(d))
-            return 0;
-        if (d >= 9.2233720368547758e18)
-            return std::numeric_limits<qint64>::max();
-        if (d <= -9.2233720368547758e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(d);
+    default:
+        return truncatedDouble(value.get<double>());
     }
+}
+
+// The member of a JsonValue object, or none when it is absent or null.
+std::optional<dom::element> member(const JsonValue &object, std::string_view key)
+{
+    const dom::element element = JsonValue::Access::element(object);
+    if (element.type() != dom::element_type::OBJECT)
+        notAnObject(key, kindName(element));
+    const dom::object members = element.get_object().value_unsafe(); // a copy: the result is a temporary
+    for (const dom::key_value_pair entry : members) {
+        if (entry.key == key) {
+            if (entry.value.type() == dom::element_type::NULL_VALUE)
+                return std::nullopt;
+            return entry.value;
+        }
     }
+    return std::nullopt;
+}
+
+qint64 truncated(dom::element value)
+{
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case dom::element_type::UINT64: {
+        const std::uint64_t u = value.get_uint64().value_unsafe();
+        return u > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+    }
+    default:
+        return truncatedDouble(value.get_double().value_unsafe());
+    }
+}
+
+bool isNumber(dom::element value)
+{
+    const auto type = value.type();
+    return type == dom::element_type::INT64 || type == dom::element_type::UINT64 || type == dom::element_type::DOUBLE;
 }
 
 // --- Date texts -----------------------------------------------------------
@@ -352,6 +407,108 @@ std::vector<const Json *> objects(const Json &object, std::string_view key)
         result.push_back(&element);
     }
     return result;
+}
+
+QString string(const JsonValue &object, std::string_view key)
+{
+    return stringOrNull(object, key).value_or(QString());
+}
+
+std::optional<QString> stringOrNull(const JsonValue &object, std::string_view key)
+{
+    const auto value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != dom::element_type::STRING)
+        wrongKindNamed(key, "a text", kindName(*value));
+    const std::string_view text = value->get_string().value_unsafe();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+qint64 integer(const JsonValue &object, std::string_view key)
+{
+    return integerOrNull(object, key).value_or(0);
+}
+
+std::optional<qint64> integerOrNull(const JsonValue &object, std::string_view key)
+{
+    const auto value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!isNumber(*value))
+        wrongKindNamed(key, "a number", kindName(*value));
+    return truncated(*value);
+}
+
+bool flag(const JsonValue &object, std::string_view key)
+{
+    const auto value = member(object, key);
+    if (!value)
+        return false;
+    if (value->type() != dom::element_type::BOOL)
+        wrongKindNamed(key, "a boolean", kindName(*value));
+    return value->get_bool().value_unsafe();
+}
+
+std::optional<QDateTime> date(const JsonValue &object, std::string_view key)
+{
+    if (!object.isObject())
+        return std::nullopt;
+    const auto value = member(object, key);
+    if (!value || value->type() != dom::element_type::STRING)
+        return std::nullopt;
+    return parseDate(value->get_string().value_unsafe());
+}
+
+std::optional<JsonValue> value(const JsonValue &object, std::string_view key)
+{
+    const auto value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return JsonValue::Access::make(JsonValue::Access::document(object), *value);
+}
+
+std::optional<JsonValue> object(const JsonValue &object, std::string_view key)
+{
+    const auto value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() != dom::element_type::OBJECT)
+        wrongKindNamed(key, "an object", kindName(*value));
+    return JsonValue::Access::make(JsonValue::Access::document(object), *value);
+}
+
+JsonObjects objects(const JsonValue &object, std::string_view key)
+{
+    std::vector<JsonValue> result;
+    const auto value = member(object, key);
+    if (!value)
+        return JsonObjects(std::move(result));
+    if (value->type() != dom::element_type::ARRAY)
+        wrongKindNamed(key, "a list of objects", kindName(*value));
+    const dom::array list = value->get_array().value_unsafe();
+    result.reserve(list.size());
+    const auto &document = JsonValue::Access::document(object);
+    for (dom::element element : list) {
+        if (element.type() != dom::element_type::OBJECT)
+            wrongKindNamed(key, "a list of objects", kindName(element));
+        result.push_back(JsonValue::Access::make(document, element));
+    }
+    return JsonObjects(std::move(result));
+}
+
+const JsonValue &asObject(const JsonValue &value)
+{
+    if (!value.isObject())
+        throw JsonTypeError(std::string("expected an object, got ") + value.typeName());
+    return value;
+}
+
+const JsonValue &asList(const JsonValue &value)
+{
+    if (!value.isList())
+        throw JsonTypeError(std::string("expected a list, got ") + value.typeName());
+    return value;
 }
 
 std::optional<QDateTime> parseDate(std::string_view text)

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -15,15 +17,56 @@ namespace velmora {
 
 // Which library does which job with JSON:
 // - Reading: every answer, live event, stored record and the release manifest
-//   goes through JsonRead::parse, which parses with simdjson (several times
-//   faster than a browser engine, and it validates UTF-8 as it goes) and hands
-//   the readers the value below, built from simdjson's document without
-//   recursion. The few texts simdjson leaves aside (numbers beyond 64 bits,
-//   keys given twice) are parsed by nlohmann, which reads them as it always has.
+//   is parsed with simdjson (several times faster than a browser engine, and it
+//   validates UTF-8 as it goes). Readers moved to JsonValue walk simdjson's
+//   document in place; JsonRead::parse builds the Json value below from it, for
+//   the readers that still take Json. The few texts simdjson leaves aside
+//   (numbers beyond 64 bits, keys given twice) are parsed by nlohmann, which
+//   reads them as it always has.
 // - Writing: request bodies and our own records are built and written with
 //   nlohmann, whose ordered object keeps the key order we write.
 // Decoded values keep the service's key order and keep integers apart from fractions.
 using Json = nlohmann::ordered_json;
+
+// The record readers moved to it are templates over the decoded type, built for
+// Json and JsonValue alike; their default, Json, lets a braced Json through.
+// A decoded value read in place from simdjson's document. Copies share the
+// document, so a record that keeps a value (or a value nested in it) keeps the
+// whole document alive; nothing points into a freed buffer. Immutable.
+class JsonValue {
+public:
+    // Null.
+    JsonValue();
+    // The same value as `value`, read back from its text; throws JsonTypeError
+    // when it is nested deeper than JsonRead::maxDepth. Named, so that a braced
+    // Json never converts to both types.
+    static JsonValue from(const Json &value);
+    // The value of a JSON text, by the rules of JsonRead::parse; none when it is not JSON.
+    static std::optional<JsonValue> parse(std::string_view text);
+
+    bool isNull() const;
+    bool isBool() const;
+    bool isNumber() const;
+    bool isString() const;
+    bool isList() const;
+    bool isObject() const;
+    // The kind as Json names it: "null", "boolean", "number", "string", "array", "object".
+    const char *typeName() const;
+    // The elements of a list, in order; empty for any other kind.
+    std::vector<JsonValue> elements() const;
+    // The same value as Json, for code that takes Json.
+    Json toJson() const;
+
+    struct Access; // the reading side, in the implementation
+    struct Document;
+
+private:
+    explicit JsonValue(std::shared_ptr<const Document> document) : m_document(std::move(document)) {}
+
+    std::shared_ptr<const Document> m_document;
+    // simdjson's element, kept opaque so this header does not pull simdjson in.
+    alignas(void *) std::byte m_element[2 * sizeof(void *)];
+};
 
 // A value of another kind than the reader expects. Deliberately not an
 // ApiException: screens catch only those, so a malformed answer travels up.
@@ -64,6 +107,41 @@ const Json *object(const Json &object, std::string_view key);
 // The elements of a list of objects, owned by `object`; one element of another kind fails the whole list.
 std::vector<const Json *> objects(const Json &object, std::string_view key);
 
+// The same readers over a JsonValue, by the same rules and with the same errors.
+QString string(const JsonValue &object, std::string_view key);
+std::optional<QString> stringOrNull(const JsonValue &object, std::string_view key);
+qint64 integer(const JsonValue &object, std::string_view key);
+std::optional<qint64> integerOrNull(const JsonValue &object, std::string_view key);
+bool flag(const JsonValue &object, std::string_view key);
+std::optional<QDateTime> date(const JsonValue &object, std::string_view key);
+std::optional<JsonValue> value(const JsonValue &object, std::string_view key);
+std::optional<JsonValue> object(const JsonValue &object, std::string_view key);
+// Iterated as pointers, as the Json reader's list is, so one loop serves both.
+class JsonObjects {
+public:
+    struct iterator {
+        const JsonValue *at;
+        const JsonValue *operator*() const { return at; }
+        iterator &operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator==(const iterator &) const = default;
+    };
+    explicit JsonObjects(std::vector<JsonValue> items) : m_items(std::move(items)) {}
+    iterator begin() const { return {m_items.data()}; }
+    iterator end() const { return {m_items.data() + m_items.size()}; }
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+
+private:
+    std::vector<JsonValue> m_items;
+};
+JsonObjects objects(const JsonValue &object, std::string_view key);
+const JsonValue &asObject(const JsonValue &value);
+const JsonValue &asList(const JsonValue &value);
+
 // An ISO 8601 date or date-time read leniently; with a zone the instant in UTC,
 // without one local time, a date alone local midnight.
 std::optional<QDateTime> parseDate(std::string_view text);
@@ -79,17 +157,17 @@ template <typename T> struct Page {
     std::vector<T> items;
     bool hasMore = false;
 
-    // `read` turns one item object into a T; whatever it throws passes through.
-    template <typename Reader> static Page fromJson(const Json &answer, Reader &&read)
+    // `answer` is a Json or a JsonValue; `read` turns one item object of the same
+    // type into a T; whatever it throws passes through.
+    template <typename Answer, typename Reader> static Page fromJson(const Answer &answer, Reader &&read)
     {
         Page page;
         JsonRead::integer(answer, "count"); // only checked: a count of another kind is a malformed page
         const auto results = JsonRead::objects(answer, "results");
         page.items.reserve(results.size());
-        for (const Json *item : results)
+        for (const auto *item : results)
             page.items.push_back(read(*item));
-        const auto next = answer.find("next");
-        page.hasMore = next != answer.end() && !next->is_null();
+        page.hasMore = bool(JsonRead::value(answer, "next"));
         return page;
     }
 };

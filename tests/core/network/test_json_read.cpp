@@ -9,8 +9,21 @@ using namespace velmora;
 
 namespace {
 
-// One reader applied to the value of "v", written as text so that rows can compare.
-QString readAs(const QString &reader, const Json &object)
+bool readerErrors = false; // whether readAs also gives the error's text
+
+QString written(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
+
+QString written(const JsonValue &value)
+{
+    return QString::fromStdString(value.toJson().dump());
+}
+
+// One reader applied to the value of "v", written as text so that rows can compare;
+// `Object` is Json or JsonValue, read by the same rules.
+template <typename Object> QString readAs(const QString &reader, const Object &object)
 {
     try {
         if (reader == "string")
@@ -32,17 +45,18 @@ QString readAs(const QString &reader, const Json &object)
             return v ? v->toUTC().toString(Qt::ISODateWithMs) : "none";
         }
         if (reader == "object") {
-            const Json *v = JsonRead::object(object, "v");
-            return v ? QString::fromStdString(v->dump()) : "none";
+            const auto v = JsonRead::object(object, "v");
+            return v ? written(*v) : "none";
         }
         if (reader == "objects") {
             QStringList parts;
-            for (const Json *o : JsonRead::objects(object, "v"))
-                parts << QString::fromStdString(o->dump());
+            for (const auto *o : JsonRead::objects(object, "v"))
+                parts << written(*o);
             return "[" + parts.join(",") + "]";
         }
-    } catch (const JsonTypeError &) {
-        return "type error";
+    } catch (const JsonTypeError &error) {
+        // Both paths name the key and the kinds alike.
+        return "type error" + QString(readerErrors ? QStringLiteral(": ") + error.what() : QString());
     }
     return "unknown reader";
 }
@@ -109,7 +123,12 @@ private slots:
         QFETCH(QString, reader);
         QFETCH(QString, object);
         QFETCH(QString, expected);
-        QCOMPARE(readAs(reader, Json::parse(object.toStdString())), expected);
+        const std::string text = object.toStdString();
+        QCOMPARE(readAs(reader, Json::parse(text)), expected);
+        QCOMPARE(readAs(reader, *JsonValue::parse(text)), expected);
+        readerErrors = true;
+        QCOMPARE(readAs(reader, *JsonValue::parse(text)), readAs(reader, Json::parse(text)));
+        readerErrors = false;
     }
 
     void objectIsNotACopy()
@@ -189,17 +208,20 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, items);
         QFETCH(bool, hasMore);
-        try {
-            const auto page = Page<qint64>::fromJson(Json::parse(answer.toStdString()),
-                                                     [](const Json &item) { return JsonRead::integer(item, "id"); });
-            QStringList ids;
-            for (qint64 id : page.items)
-                ids << QString::number(id);
-            QCOMPARE(ids.join(","), items);
-            QCOMPARE(page.hasMore, hasMore);
-        } catch (const JsonTypeError &) {
-            QCOMPARE(QStringLiteral("type error"), items);
-        }
+        const auto check = [&](const auto &decoded) {
+            try {
+                const auto page = Page<qint64>::fromJson(decoded, [](const auto &item) { return JsonRead::integer(item, "id"); });
+                QStringList ids;
+                for (qint64 id : page.items)
+                    ids << QString::number(id);
+                QCOMPARE(ids.join(","), items);
+                QCOMPARE(page.hasMore, hasMore);
+            } catch (const JsonTypeError &) {
+                QCOMPARE(QStringLiteral("type error"), items);
+            }
+        };
+        check(Json::parse(answer.toStdString()));
+        check(*JsonValue::parse(answer.toStdString()));
     }
 
     void itemReaderErrorsPassThrough()
@@ -241,8 +263,11 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, expected);
-        const auto value = JsonRead::parse(std::string_view(text.constData(), size_t(text.size())));
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const auto value = JsonRead::parse(view);
         QCOMPARE(value ? QString::fromStdString(value->dump()) : QStringLiteral("none"), expected);
+        const auto inPlace = JsonValue::parse(view);
+        QCOMPARE(inPlace ? written(*inPlace) : QStringLiteral("none"), expected);
     }
 
     // The fast parser and the reference one agree value for value, and the
@@ -281,6 +306,17 @@ private slots:
         QTest::newRow("key given twice: the last wins") << QByteArray("{\"v\": 1, \"w\": 0, \"v\": 2}") << "integer" << "2";
         QTest::newRow("key given twice, first a list")
             << QByteArray("{\"v\": [{\"a\": 1}], \"v\": \"x\"}") << "string" << "\"x\"";
+        QByteArray large = "{";
+        for (int i = 0; i < 40; ++i)
+            large += "\"k" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ", ";
+        QTest::newRow("key given twice in a large object")
+            << "{\"v\": " + large + "\"k3\": 99}}" << "object"
+            << [] {
+                   QString out = "{";
+                   for (int i = 0; i < 40; ++i)
+                       out += "\"k" + QString::number(i) + "\":" + (i == 3 ? "99" : QString::number(i)) + (i < 39 ? "," : "");
+                   return out + "}";
+               }();
         QTest::newRow("key given twice in a nested object")
             << QByteArray("{\"v\": {\"a\": 1, \"a\": {\"b\": 2}}}") << "object" << "{\"a\":{\"b\":2}}";
         QTest::newRow("lone high surrogate") << QByteArray("{\"v\": \"\\ud800\"}") << "string" << "not JSON";
@@ -315,6 +351,14 @@ private slots:
         }
         QCOMPARE(fast ? readAs(reader, *fast) : QStringLiteral("not JSON"), expected);
         QCOMPARE(reference ? readAs(reader, *reference) : QStringLiteral("not JSON"), expected);
+        // Read in place: the same values, the same results.
+        const auto inPlace = JsonValue::parse(view);
+        QCOMPARE(inPlace.has_value(), reference.has_value());
+        if (inPlace) {
+            QCOMPARE(written(*inPlace), QString::fromStdString(reference->dump()));
+            QCOMPARE(inPlace->toJson().is_number_unsigned(), reference->is_number_unsigned());
+        }
+        QCOMPARE(inPlace ? readAs(reader, *inPlace) : QStringLiteral("not JSON"), expected);
     }
 
     // Large and deep texts agree too, and a text deeper than the limit is refused by both.
@@ -330,10 +374,45 @@ private slots:
         const auto fast = JsonRead::parse(page);
         QVERIFY(fast);
         QCOMPARE(fast->dump(), JsonRead::parseSlowly(page)->dump());
+        QCOMPARE(JsonValue::parse(page)->toJson().dump(), fast->dump());
 
         const std::string deep = std::string(size_t(2000000), '[') + std::string(size_t(2000000), ']');
         QVERIFY(!JsonRead::parse(deep));
         QVERIFY(!JsonRead::parseSlowly(deep));
+        QVERIFY(!JsonValue::parse(deep));
+    }
+
+    // A value keeps its document: it reads after the root is gone and after
+    // other texts were parsed on the same thread.
+    void valuesKeepTheirDocument()
+    {
+        std::optional<JsonValue> owner;
+        JsonRead::JsonObjects team(std::vector<JsonValue>{});
+        {
+            const auto root = JsonValue::parse(R"({"owner": {"name": "Aiko"}, "team": [{"id": 3}, {"id": 4}]})");
+            QVERIFY(root);
+            owner = JsonRead::object(*root, "owner");
+            team = JsonRead::objects(*root, "team");
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(JsonValue::parse(R"({"owner": {"name": "somebody else, at some length"}, "team": []})"));
+        QVERIFY(JsonRead::parse(std::string(2 << 20, ' ') + "{}")); // a large text drops the shared buffers
+        QCOMPARE(JsonRead::string(*owner, "name"), QStringLiteral("Aiko"));
+        QList<qint64> ids;
+        for (const JsonValue *member : team)
+            ids << JsonRead::integer(*member, "id");
+        QCOMPARE(ids, QList<qint64>({3, 4}));
+    }
+
+    void valuesFromJson()
+    {
+        QVERIFY(JsonValue().isNull());
+        const Json made = {{"b", 1}, {"a", Json::array({true, nullptr, "t\xff"})}};
+        QCOMPARE(JsonValue::from(made).toJson().dump(), std::string("{\"b\":1,\"a\":[true,null,\"t\xEF\xBF\xBD\"]}"));
+        Json deep = Json::array();
+        for (int i = 0; i < JsonRead::maxDepth; ++i)
+            deep = Json::array({deep});
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonValue::from(deep));
     }
 
     void asObjectAndList()
@@ -343,6 +422,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::asList(Json("text")));
         const Json object = Json::object();
         QCOMPARE(&JsonRead::asObject(object), &object);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::asObject(JsonValue()));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::asList(*JsonValue::parse("{}")));
+        QCOMPARE(JsonRead::asList(*JsonValue::parse("[1, {}]")).elements().size(), size_t(2));
     }
 };
 
