@@ -23,6 +23,7 @@
 #include <vector>
 
 using velmora::Json;
+using velmora::JsonValue;
 using velmora::Page;
 using velmora::PortRef;
 using velmora::TaskItem;
@@ -70,13 +71,18 @@ const QDateTime &now()
     return at;
 }
 
-size_t readPage(const std::string &text)
+// `Decoded` is what the client's readers walk: JsonValue (in place) or Json (built values).
+template <typename Decoded> size_t readPage(const std::string &text)
 {
-    const std::optional<Json> answer = JsonRead::parse(text);
+    std::optional<Decoded> answer;
+    if constexpr (std::is_same_v<Decoded, JsonValue>)
+        answer = JsonValue::parse(text);
+    else
+        answer = JsonRead::parse(text);
     if (!answer)
         return 0;
     const auto page = Page<TaskItem>::fromJson(JsonRead::asObject(*answer),
-                                               [](const Json &item) { return TaskItem::fromJson(item, now()); });
+                                               [](const Decoded &item) { return TaskItem::fromJson(item, now()); });
     return page.items.size();
 }
 
@@ -92,30 +98,34 @@ void simdjsonParse(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
-BENCHMARK(simdjsonParse)->Name("simdjson parse")->Unit(benchmark::kMillisecond);
+// Best of several runs: the machine is shared, and the quietest run is the one that compares.
+constexpr int runs = 7;
+BENCHMARK(simdjsonParse)->Name("simdjson parse")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
-// The values the readers walk, built and dropped, without reading them.
-void parseIntoValues(benchmark::State &state)
+// Our document and its checks (depth, keys given twice), without reading it.
+void parseInPlace(benchmark::State &state)
 {
     for (auto _ : state) {
-        const std::optional<Json> answer = JsonRead::parse(bytes());
+        const std::optional<JsonValue> answer = JsonValue::parse(bytes());
         benchmark::DoNotOptimize(answer);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
-BENCHMARK(parseIntoValues)->Name("parse into values")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseInPlace)->Name("parse")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
-void parseAndRead(benchmark::State &state)
+template <typename Decoded> void parseAndRead(benchmark::State &state)
 {
     for (auto _ : state) {
-        const size_t read = readPage(bytes());
+        const size_t read = readPage<Decoded>(bytes());
         benchmark::DoNotOptimize(read);
         if (read != 1000)
             state.SkipWithError("the page did not read");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
-BENCHMARK(parseAndRead)->Name("parse+read")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseAndRead<JsonValue>)->Name("parse+read")->Unit(benchmark::kMillisecond)->Repetitions(runs);
+// The readers that still take Json: the values built from simdjson's document, then read.
+BENCHMARK(parseAndRead<Json>)->Name("Json values parse+read")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
 // The parser the fast one replaced, reading the same records.
 void referenceParseAndRead(benchmark::State &state)
@@ -128,18 +138,19 @@ void referenceParseAndRead(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
-BENCHMARK(referenceParseAndRead)->Name("nlohmann parse+read")->Unit(benchmark::kMillisecond);
+BENCHMARK(referenceParseAndRead)->Name("nlohmann parse+read")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
 void portsParseAndRead(benchmark::State &state)
 {
     for (auto _ : state) {
-        const std::optional<Json> answer = JsonRead::parse(portBytes());
-        const auto page = Page<PortRef>::fromJson(JsonRead::asObject(*answer), PortRef::fromJson);
+        const std::optional<JsonValue> answer = JsonValue::parse(portBytes());
+        const auto page = Page<PortRef>::fromJson(JsonRead::asObject(*answer),
+                                                  [](const JsonValue &item) { return PortRef::fromJson(item); });
         benchmark::DoNotOptimize(page);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(portBytes().size()));
 }
-BENCHMARK(portsParseAndRead)->Name("ports parse+read")->Unit(benchmark::kMicrosecond);
+BENCHMARK(portsParseAndRead)->Name("ports parse+read")->Unit(benchmark::kMicrosecond)->Repetitions(runs);
 
 // 10,000 small events as the stream carries them, read 4 KB at a time.
 const std::string &eventBytes()
@@ -175,9 +186,10 @@ void liveEvents(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
-BENCHMARK(liveEvents)->Name("10,000 live events")->Unit(benchmark::kMillisecond);
+BENCHMARK(liveEvents)->Name("10,000 live events")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
-// Node's JSON.parse of the same bytes, mean per parse after warming up; none without Node.
+// Node's JSON.parse of the same bytes after warming up: the best of several batches'
+// means, as the runs above; none without Node.
 std::optional<double> nodeSeconds()
 {
     QTemporaryDir dir;
@@ -188,8 +200,9 @@ std::optional<double> nodeSeconds()
     }
     const std::string script =
         "const b=require('fs').readFileSync(process.argv[1],'utf8');for(let i=0;i<50;i++)JSON.parse(b);"
-        "const n=200,t=process.hrtime.bigint();for(let i=0;i<n;i++)JSON.parse(b);"
-        "console.log(Number(process.hrtime.bigint()-t)/n/1e9)";
+        "let best=Infinity;for(let r=0;r<" + std::to_string(runs) + ";r++){const n=50,t=process.hrtime.bigint();"
+        "for(let i=0;i<n;i++)JSON.parse(b);best=Math.min(best,Number(process.hrtime.bigint()-t)/n/1e9)}"
+        "console.log(best)";
     const std::string command = "node -e \"" + script + "\" '" + path + "' 2>/dev/null";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -223,9 +236,11 @@ int main(int argc, char **argv)
             std::printf("%-28s %8.3f ms  %8.0f MB/s\n", label, *seconds * 1e3, megabytes / *seconds);
     };
     std::printf("\n1,000 tasks from the demo data, %zu bytes\n", bytes().size());
+    std::printf("best of %d runs each\n", runs);
     line("simdjson parse alone:", time("simdjson parse"));
-    line("parse into values:", time("parse into values"));
+    line("parse (ours, in place):", time("parse"));
     line("parse and read (ours):", time("parse+read"));
+    line("Json values parse and read:", time("Json values parse+read"));
     line("nlohmann parse and read:", time("nlohmann parse+read"));
     const auto node = nodeSeconds();
     if (node)

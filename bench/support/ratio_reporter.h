@@ -4,6 +4,7 @@
 // with the ratio of two of them against its target.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -18,8 +19,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                // With repetitions, the best one: on a shared machine the quietest run compares.
+                const double time = run.real_accumulated_time / double(run.iterations);
+                benchmark::BenchmarkName name = run.run_name;
+                name.repetitions.clear(); // "/repeats:N" names no other benchmark
+                const auto [at, fresh] = seconds.emplace(name.str(), time);
+                if (!fresh)
+                    at->second = std::min(at->second, time);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 

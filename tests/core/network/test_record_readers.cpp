@@ -16,6 +16,7 @@
 #include "features/tasks/data/port_ref.h"
 #include "features/tasks/data/task_item.h"
 #include "features/tasks/data/timer_entry.h"
+#include "features/tasks/data/timer_summary.h"
 
 #include "l10n/app_localizations.h"
 
@@ -36,6 +37,26 @@ struct Record {
     // Pointers below which any value reads (dates, texts taken in any form, records read leniently).
     std::vector<std::string> lenient;
 };
+
+// A reader that takes Json and JsonValue alike: both read, and both fail alike.
+template <typename Read> Reader bothPaths(Read read)
+{
+    return [read](const Json &o) {
+        const auto fails = [&](const auto &decoded) {
+            try {
+                read(decoded);
+            } catch (const JsonTypeError &) {
+                return true;
+            }
+            return false;
+        };
+        const bool failed = fails(o);
+        if (failed != fails(JsonValue::from(o)))
+            throw std::logic_error("Json and JsonValue read apart");
+        if (failed)
+            throw JsonTypeError("both failed");
+    };
+}
 
 const Json person = {{"id", 3}, {"username", "aiko.s"}, {"full_name", "Aiko Sato"}, {"photo", "/media/a/3.jpg"}};
 
@@ -235,13 +256,20 @@ std::vector<Record> records()
          [](const Json &o) { AuthStep::fromJson(o); }, {"/methods/"}},
         {"LiveEvent", {{"type", "message"}, {"id", 7}, {"port", 101}, {"action", "created"}},
          [](const Json &o) { LiveEvent::fromJson(o); }, {}},
-        {"Person", person, [](const Json &o) { Person::fromJson(o); }, {}},
-        {"PortRef", port, [](const Json &o) { PortRef::fromJson(o); }, {}},
-        {"TaskItem", task, [](const Json &o) { TaskItem::fromJson(o); }, {"/timer_started_at", "/updated_at"}},
+        {"Person", person, bothPaths([](const auto &o) { Person::fromJson(o); }), {}},
+        {"PortRef", port, bothPaths([](const auto &o) { PortRef::fromJson(o); }), {}},
+        {"TaskItem", task, bothPaths([](const auto &o) { TaskItem::fromJson(o); }), {"/timer_started_at", "/updated_at"}},
         {"Page of tasks", {{"count", 1}, {"next", "?page=2"}, {"results", Json::array({task})}},
-         [](const Json &o) { Page<TaskItem>::fromJson(o, [](const Json &t) { return TaskItem::fromJson(t); }); },
+         bothPaths([](const auto &o) { Page<TaskItem>::fromJson(o, [](const auto &t) { return TaskItem::fromJson(t); }); }),
          {"/next", "/results/0/timer_started_at", "/results/0/updated_at"}},
-        {"TimerEntry", timer, [](const Json &o) { TimerEntry::fromJson(o); }, {"/started_at", "/ended_at"}},
+        {"TimerEntry", timer, bothPaths([](const auto &o) { TimerEntry::fromJson(o); }), {"/started_at", "/ended_at"}},
+        {"TimerSummary",
+         {{"total", 3600},
+          {"running", Json::array({timer})},
+          {"users", Json::array({{{"user", person}, {"seconds", 3600}, {"entries", 2}, {"running", true}}})},
+          {"tasks", Json::array({{{"task", {{"id", 201}, {"key", "NQ-1"}, {"title", "Berth map"}, {"group", "todo"}}},
+                                  {"seconds", 3600}}})}},
+         bothPaths([](const auto &o) { TimerSummary::fromJson(o); }), {"/running/0/started_at", "/running/0/ended_at"}},
         {"AppNotification", notification, [](const Json &o) { AppNotification::fromJson(o); }, {"/created_at"}},
         {"Message", message, [](const Json &o) { Message::fromJson(o); },
          {"/created_at", "/updated_at", "/deleted_at", "/delete_until"}},

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-Person Person::fromJson(const Json &object)
+template <typename Object> Person Person::fromJson(const Object &object)
 {
     Person person;
     person.id = JsonRead::integer(object, "id");
@@ -12,9 +12,9 @@ Person Person::fromJson(const Json &object)
     return person;
 }
 
-Person Person::fromMember(const Json &object, std::string_view key)
+template <typename Object> Person Person::fromMember(const Object &object, std::string_view key)
 {
-    const Json *member = JsonRead::object(object, key);
+    const auto member = JsonRead::object(object, key);
     return member ? fromJson(*member) : Person{};
 }
 
@@ -22,5 +22,11 @@ QString Person::displayName() const
 {
     return fullName.isEmpty() ? username : fullName;
 }
+
+// The readers take Json and JsonValue alike.
+template Person Person::fromJson(const Json &);
+template Person Person::fromJson(const JsonValue &);
+template Person Person::fromMember(const Json &, std::string_view);
+template Person Person::fromMember(const JsonValue &, std::string_view);
 
 } // namespace velmora

@@ -15,9 +15,10 @@ struct Person {
     QString fullName;
     std::optional<QString> photo; // address of the photo
 
-    static Person fromJson(const Json &object);
+    template <typename Object = Json> static Person fromJson(const Object &object);
     // An absent or null member reads as a person with id 0 and no names.
-    static Person fromMember(const Json &object, std::string_view key);
+    template <typename Object = Json>
+    static Person fromMember(const Object &object, std::string_view key);
 
     // The full name, else the user name: every view that names a person uses this.
     QString displayName() const;

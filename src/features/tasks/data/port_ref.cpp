@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-TeamMember TeamMember::fromJson(const Json &object)
+template <typename Object> TeamMember TeamMember::fromJson(const Object &object)
 {
     TeamMember member;
     member.user = Person::fromMember(object, "user");
@@ -11,7 +11,7 @@ TeamMember TeamMember::fromJson(const Json &object)
     return member;
 }
 
-PortRef PortRef::fromJson(const Json &object)
+template <typename Object> PortRef PortRef::fromJson(const Object &object)
 {
     PortRef port;
     port.id = JsonRead::integer(object, "id");
@@ -22,9 +22,9 @@ PortRef PortRef::fromJson(const Json &object)
     port.role = JsonRead::stringOrNull(object, "role");
     port.isAdmin = JsonRead::flag(object, "is_admin");
     port.deadline = JsonRead::stringOrNull(object, "deadline");
-    if (const Json *owner = JsonRead::object(object, "owner"))
+    if (const auto owner = JsonRead::object(object, "owner"))
         port.owner = Person::fromJson(*owner);
-    for (const Json *entry : JsonRead::objects(object, "team"))
+    for (const auto *entry : JsonRead::objects(object, "team"))
         port.team.append(TeamMember::fromJson(*entry));
     return port;
 }
@@ -53,5 +53,11 @@ PortRef PortRef::asClosed() const
     closed.status = QStringLiteral("done");
     return closed;
 }
+
+// The readers take Json and JsonValue alike.
+template TeamMember TeamMember::fromJson(const Json &);
+template TeamMember TeamMember::fromJson(const JsonValue &);
+template PortRef PortRef::fromJson(const Json &);
+template PortRef PortRef::fromJson(const JsonValue &);
 
 } // namespace velmora

@@ -16,7 +16,7 @@ struct TeamMember {
     QString title;
     QString role;
 
-    static TeamMember fromJson(const Json &object);
+    template <typename Object = Json> static TeamMember fromJson(const Object &object);
 
     bool operator==(const TeamMember &) const = default;
 };
@@ -34,7 +34,7 @@ struct PortRef {
     std::optional<Person> owner;
     QList<TeamMember> team;
 
-    static PortRef fromJson(const Json &object);
+    template <typename Object = Json> static PortRef fromJson(const Object &object);
 
     // The user owns the port or is one of its admins.
     bool canManage() const;

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-TaskImage TaskImage::fromJson(const Json &object)
+template <typename Object> TaskImage TaskImage::fromJson(const Object &object)
 {
     TaskImage image;
     image.id = JsonRead::integer(object, "id");
@@ -12,7 +12,7 @@ TaskImage TaskImage::fromJson(const Json &object)
     return image;
 }
 
-TaskItem TaskItem::fromJson(const Json &object, const QDateTime &now)
+template <typename Object> TaskItem TaskItem::fromJson(const Object &object, const QDateTime &now)
 {
     TaskItem task;
     task.id = JsonRead::integer(object, "id");
@@ -28,9 +28,9 @@ TaskItem TaskItem::fromJson(const Json &object, const QDateTime &now)
     // The service says "backlog" or "task"; anything else is a board task too.
     task.backlog = JsonRead::string(object, "status") == QLatin1String("backlog");
     task.order = JsonRead::integer(object, "order");
-    for (const Json *person : JsonRead::objects(object, "assignees"))
+    for (const auto *person : JsonRead::objects(object, "assignees"))
         task.assignees.append(Person::fromJson(*person));
-    for (const Json *image : JsonRead::objects(object, "images"))
+    for (const auto *image : JsonRead::objects(object, "images"))
         task.images.append(TaskImage::fromJson(*image));
     task.spent = JsonRead::integer(object, "time_spent");
     task.timerStartedAt = JsonRead::date(object, "timer_started_at");
@@ -101,5 +101,11 @@ TaskItem TaskItem::withBacklog() const
 {
     return copy({.backlog = false});
 }
+
+// The readers take Json and JsonValue alike.
+template TaskImage TaskImage::fromJson(const Json &);
+template TaskImage TaskImage::fromJson(const JsonValue &);
+template TaskItem TaskItem::fromJson(const Json &, const QDateTime &);
+template TaskItem TaskItem::fromJson(const JsonValue &, const QDateTime &);
 
 } // namespace velmora

@@ -17,7 +17,7 @@ struct TaskImage {
     qint64 id = 0;
     QString url; // relative to the API origin, or absolute
 
-    static TaskImage fromJson(const Json &object);
+    template <typename Object = Json> static TaskImage fromJson(const Object &object);
 
     bool operator==(const TaskImage &) const = default;
 };
@@ -53,7 +53,8 @@ struct TaskItem {
     QDateTime fetchedAt; // local time
 
     // `now` is stored as the fetch time; give every task of one answer the same.
-    static TaskItem fromJson(const Json &object, const QDateTime &now = QDateTime::currentDateTime());
+    template <typename Object = Json>
+    static TaskItem fromJson(const Object &object, const QDateTime &now = QDateTime::currentDateTime());
 
     bool isAssignedTo(qint64 userId) const;
     // Whether that user may change the task's group; `manage` is the user's

@@ -29,15 +29,15 @@ QString utcText(const QDateTime &instant)
 
 } // namespace
 
-QCoro::Task<std::vector<Json>> TasksApi::_all(QString path, Query query)
+QCoro::Task<std::vector<JsonValue>> TasksApi::_all(QString path, Query query)
 {
-    std::vector<Json> results;
+    std::vector<JsonValue> results;
     for (int page = 1; page <= maxListPages; ++page) {
         Query pageQuery = query;
         pageQuery.emplace_back(QStringLiteral("page"), page);
         pageQuery.emplace_back(QStringLiteral("page_size"), listPageSize);
-        const Json answer = co_await m_api->get(path, std::move(pageQuery));
-        const auto items = Page<Json>::fromJson(JsonRead::asObject(answer), [](const Json &item) { return item; });
+        const JsonValue answer = co_await m_api->get<JsonValue>(path, std::move(pageQuery));
+        const auto items = Page<JsonValue>::fromJson(JsonRead::asObject(answer), [](const JsonValue &item) { return item; });
         results.insert(results.end(), items.items.begin(), items.items.end());
         if (!items.hasMore)
             break;
@@ -48,7 +48,7 @@ QCoro::Task<std::vector<Json>> TasksApi::_all(QString path, Query query)
 QCoro::Task<TaskItem> TasksApi::task(qint64 taskId)
 {
     const QString path = taskPath(taskId);
-    const Json answer = co_await m_api->get(path);
+    const JsonValue answer = co_await m_api->get<JsonValue>(path);
     co_return TaskItem::fromJson(JsonRead::asObject(answer));
 }
 
@@ -59,10 +59,10 @@ QCoro::Task<QList<TaskItem>> TasksApi::tasks(TaskQuery query)
                  {QStringLiteral("status"), query.status ? Json(query.status->toStdString()) : Json()},
                  {QStringLiteral("assignee"), orNull(query.assignee)}};
     const QString path = QStringLiteral("/ports/tasks/");
-    const std::vector<Json> results = co_await _all(path, std::move(filter));
+    const std::vector<JsonValue> results = co_await _all(path, std::move(filter));
     QList<TaskItem> tasks;
     tasks.reserve(qsizetype(results.size()));
-    for (const Json &item : results)
+    for (const JsonValue &item : results)
         tasks.append(TaskItem::fromJson(item, now));
     co_return tasks;
 }
@@ -71,10 +71,10 @@ QCoro::Task<QList<PortRef>> TasksApi::teamPorts()
 {
     Query filter{{QStringLiteral("role"), "team"}};
     const QString path = QStringLiteral("/ports/");
-    const std::vector<Json> results = co_await _all(path, std::move(filter));
+    const std::vector<JsonValue> results = co_await _all(path, std::move(filter));
     QList<PortRef> ports;
     ports.reserve(qsizetype(results.size()));
-    for (const Json &item : results)
+    for (const JsonValue &item : results)
         ports.append(PortRef::fromJson(item));
     co_return ports;
 }
@@ -82,7 +82,7 @@ QCoro::Task<QList<PortRef>> TasksApi::teamPorts()
 QCoro::Task<PortRef> TasksApi::port(QString uid)
 {
     const QString path = QStringLiteral("/ports/") + pathSegmentOrNotFound(uid) + u'/';
-    const Json answer = co_await m_api->get(path);
+    const JsonValue answer = co_await m_api->get<JsonValue>(path);
     co_return PortRef::fromJson(JsonRead::asObject(answer));
 }
 
@@ -95,10 +95,10 @@ QCoro::Task<TimerLog> TasksApi::timerEntries(qint64 portId, std::optional<QDateT
                 {QStringLiteral("page"), page},
                 {QStringLiteral("page_size"), timerPageSize}};
     const QString path = QStringLiteral("/ports/timers/");
-    const Json answer = co_await m_api->get(path, std::move(query));
+    const JsonValue answer = co_await m_api->get<JsonValue>(path, std::move(query));
     TimerLog log;
     log.fetchedAt = QDateTime::currentDateTime();
-    const auto read = [&log](const Json &item) { return TimerEntry::fromJson(item, log.fetchedAt); };
+    const auto read = [&log](const JsonValue &item) { return TimerEntry::fromJson(item, log.fetchedAt); };
     const auto entries = Page<TimerEntry>::fromJson(JsonRead::asObject(answer), read);
     log.entries = QList<TimerEntry>(entries.items.begin(), entries.items.end());
     log.hasMore = entries.hasMore;
@@ -109,9 +109,9 @@ QCoro::Task<QList<TimerEntry>> TasksApi::runningTimers()
 {
     Query query{{QStringLiteral("running"), 1}, {QStringLiteral("page_size"), runningPageSize}};
     const QString path = QStringLiteral("/ports/timers/");
-    const Json answer = co_await m_api->get(path, std::move(query));
+    const JsonValue answer = co_await m_api->get<JsonValue>(path, std::move(query));
     const QDateTime now = QDateTime::currentDateTime();
-    const auto read = [&now](const Json &item) { return TimerEntry::fromJson(item, now); };
+    const auto read = [&now](const JsonValue &item) { return TimerEntry::fromJson(item, now); };
     const auto running = Page<TimerEntry>::fromJson(JsonRead::asObject(answer), read);
     co_return QList<TimerEntry>(running.items.begin(), running.items.end());
 }
@@ -119,21 +119,21 @@ QCoro::Task<QList<TimerEntry>> TasksApi::runningTimers()
 QCoro::Task<TaskItem> TasksApi::startTimer(qint64 taskId)
 {
     const QString path = taskPath(taskId, "timer/start/");
-    const Json answer = co_await m_api->post(path);
+    const JsonValue answer = co_await m_api->post<JsonValue>(path);
     co_return TaskItem::fromJson(JsonRead::asObject(answer));
 }
 
 QCoro::Task<TaskItem> TasksApi::pauseTimer(qint64 taskId)
 {
     const QString path = taskPath(taskId, "timer/pause/");
-    const Json answer = co_await m_api->post(path);
+    const JsonValue answer = co_await m_api->post<JsonValue>(path);
     co_return TaskItem::fromJson(JsonRead::asObject(answer));
 }
 
 QCoro::Task<TaskItem> TasksApi::update(qint64 taskId, Json body)
 {
     const QString path = taskPath(taskId);
-    const Json answer = co_await m_api->patch(path, std::move(body));
+    const JsonValue answer = co_await m_api->patch<JsonValue>(path, std::move(body));
     co_return TaskItem::fromJson(JsonRead::asObject(answer));
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<TaskItem> TasksApi::create(TaskDraft draft)
     for (const auto &[key, value] : fields.items())
         body[key] = value;
     const QString path = QStringLiteral("/ports/tasks/");
-    const Json answer = co_await m_api->post(path, std::move(body));
+    const JsonValue answer = co_await m_api->post<JsonValue>(path, std::move(body));
     co_return TaskItem::fromJson(JsonRead::asObject(answer));
 }
 
@@ -181,17 +181,17 @@ QCoro::Task<TaskImage> TasksApi::addImage(qint64 taskId, QString localPath)
     const QString path = taskPath(taskId, "images/");
     FormFields files;
     files.emplace_back(QStringLiteral("image"), std::move(localPath));
-    const Json answer = co_await m_api->upload(path, std::move(files));
+    const JsonValue answer = co_await m_api->upload<JsonValue>(path, std::move(files));
     co_return TaskImage::fromJson(JsonRead::asObject(answer));
 }
 
 QCoro::Task<QList<TimerEntry>> TasksApi::taskTimers(qint64 taskId)
 {
     const QString path = taskPath(taskId, "timers/");
-    const Json answer = co_await m_api->get(path);
+    const JsonValue answer = co_await m_api->get<JsonValue>(path);
     const QDateTime now = QDateTime::currentDateTime();
     QList<TimerEntry> entries;
-    for (const Json &element : JsonRead::asList(answer))
+    for (const JsonValue &element : JsonRead::asList(answer).elements())
         entries.append(TimerEntry::fromJson(JsonRead::asObject(element), now));
     co_return entries;
 }
@@ -203,7 +203,7 @@ QCoro::Task<TimerSummary> TasksApi::timerSummary(qint64 portId, std::optional<QD
                 {QStringLiteral("since"), since ? Json(utcText(*since).toStdString()) : Json()},
                 {QStringLiteral("user"), orNull(user)}};
     const QString path = QStringLiteral("/ports/timers/summary/");
-    const Json answer = co_await m_api->get(path, std::move(query));
+    const JsonValue answer = co_await m_api->get<JsonValue>(path, std::move(query));
     co_return TimerSummary::fromJson(JsonRead::asObject(answer));
 }
 

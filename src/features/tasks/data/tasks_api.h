@@ -76,7 +76,7 @@ public:
 
 private:
     // The "results" of every page, one page after the other, up to maxListPages.
-    QCoro::Task<std::vector<Json>> _all(QString path, Query query);
+    QCoro::Task<std::vector<JsonValue>> _all(QString path, Query query);
 
     ApiClient *m_api;
 };

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-TimerEntry TimerEntry::fromJson(const Json &object, const QDateTime &now)
+template <typename Object> TimerEntry TimerEntry::fromJson(const Object &object, const QDateTime &now)
 {
     TimerEntry entry;
     entry.id = JsonRead::integer(object, "id");
@@ -26,5 +26,9 @@ qint64 TimerEntry::liveSeconds(const QDateTime &now) const
         return seconds;
     return std::max<qint64>(0, startedAt.msecsTo(now) / 1000);
 }
+
+// The readers take Json and JsonValue alike.
+template TimerEntry TimerEntry::fromJson(const Json &, const QDateTime &);
+template TimerEntry TimerEntry::fromJson(const JsonValue &, const QDateTime &);
 
 } // namespace velmora

@@ -25,7 +25,8 @@ struct TimerEntry {
     QString portName;
 
     // An entry without a start is taken to start at `now`, the time of reading.
-    static TimerEntry fromJson(const Json &object, const QDateTime &now = QDateTime::currentDateTime());
+    template <typename Object = Json>
+    static TimerEntry fromJson(const Object &object, const QDateTime &now = QDateTime::currentDateTime());
 
     // Stopped: the stored seconds. Running: the whole seconds since the start
     // (the stored ones not added), 0 while the service's clock is ahead of ours.

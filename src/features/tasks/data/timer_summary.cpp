@@ -2,10 +2,10 @@
 
 namespace velmora {
 
-TaskTotal TaskTotal::fromJson(const Json &object)
+template <typename Object> TaskTotal TaskTotal::fromJson(const Object &object)
 {
     TaskTotal total;
-    if (const Json *task = JsonRead::object(object, "task")) {
+    if (const auto task = JsonRead::object(object, "task")) {
         total.id = JsonRead::integer(*task, "id");
         total.key = JsonRead::string(*task, "key");
         total.title = JsonRead::string(*task, "title");
@@ -15,7 +15,7 @@ TaskTotal TaskTotal::fromJson(const Json &object)
     return total;
 }
 
-UserTotal UserTotal::fromJson(const Json &object)
+template <typename Object> UserTotal UserTotal::fromJson(const Object &object)
 {
     UserTotal total;
     total.user = Person::fromMember(object, "user");
@@ -25,18 +25,26 @@ UserTotal UserTotal::fromJson(const Json &object)
     return total;
 }
 
-TimerSummary TimerSummary::fromJson(const Json &object, const QDateTime &now)
+template <typename Object> TimerSummary TimerSummary::fromJson(const Object &object, const QDateTime &now)
 {
     TimerSummary summary;
     summary.total = JsonRead::integer(object, "total");
-    for (const Json *entry : JsonRead::objects(object, "running"))
+    for (const auto *entry : JsonRead::objects(object, "running"))
         summary.running.append(TimerEntry::fromJson(*entry, now));
-    for (const Json *user : JsonRead::objects(object, "users"))
+    for (const auto *user : JsonRead::objects(object, "users"))
         summary.users.append(UserTotal::fromJson(*user));
-    for (const Json *task : JsonRead::objects(object, "tasks"))
+    for (const auto *task : JsonRead::objects(object, "tasks"))
         summary.tasks.append(TaskTotal::fromJson(*task));
     summary.fetchedAt = now;
     return summary;
 }
+
+// The readers take Json and JsonValue alike.
+template TaskTotal TaskTotal::fromJson(const Json &);
+template TaskTotal TaskTotal::fromJson(const JsonValue &);
+template UserTotal UserTotal::fromJson(const Json &);
+template UserTotal UserTotal::fromJson(const JsonValue &);
+template TimerSummary TimerSummary::fromJson(const Json &, const QDateTime &);
+template TimerSummary TimerSummary::fromJson(const JsonValue &, const QDateTime &);
 
 } // namespace velmora

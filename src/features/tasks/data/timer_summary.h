@@ -20,7 +20,7 @@ struct TaskTotal {
     qint64 seconds = 0;
 
     // {"task": {"id", "key", "title", "group"}, "seconds"}; no "task" reads as an empty one.
-    static TaskTotal fromJson(const Json &object);
+    template <typename Object = Json> static TaskTotal fromJson(const Object &object);
 
     bool operator==(const TaskTotal &) const = default;
 };
@@ -32,7 +32,7 @@ struct UserTotal {
     qint64 entries = 0; // how many time entries
     bool running = false;
 
-    static UserTotal fromJson(const Json &object);
+    template <typename Object = Json> static UserTotal fromJson(const Object &object);
 
     bool operator==(const UserTotal &) const = default;
 };
@@ -45,7 +45,9 @@ struct TimerSummary {
     QList<TaskTotal> tasks;
     QDateTime fetchedAt; // local time at which the answer was read
 
-    static TimerSummary fromJson(const Json &object, const QDateTime &now = QDateTime::currentDateTime());
+    template <typename Object = Json>
+
+    static TimerSummary fromJson(const Object &object, const QDateTime &now = QDateTime::currentDateTime());
 
     bool operator==(const TimerSummary &) const = default;
 };
