@@ -550,9 +550,11 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, decoded);
-        server().addFault({.method = "GET", .path = "/ports/tasks/", .status = 200, .body = body.toStdString()});
+        server().addFault({.method = "GET", .path = "/ports/tasks/", .status = 200, .body = body.toStdString(), .times = 2});
         const Json value = test::await(client().get("/ports/tasks/"));
         QCOMPARE(QString::fromStdString(value.dump()), decoded);
+        const JsonValue inPlace = test::await(client().get<JsonValue>("/ports/tasks/"));
+        QCOMPARE(QString::fromStdString(inPlace.toJson().dump()), decoded);
     }
 
     // Deeper than the limit is no JSON: a success gives its text, an error its status alone.
@@ -570,13 +572,19 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        server().addFault({.method = "GET", .path = "/auth/me/", .status = status, .body = body.toStdString()});
+        server().addFault({.method = "GET", .path = "/auth/me/", .status = status, .body = body.toStdString(), .times = 2});
         if (status == 200) {
             const Json value = test::await(client().get("/auth/me/"));
             QVERIFY(value.is_string());
             QCOMPARE(value.get_ref<const std::string &>().size(), size_t(body.size()));
+            const JsonValue inPlace = test::await(client().get<JsonValue>("/auth/me/"));
+            QVERIFY(inPlace.isString());
+            QCOMPARE(inPlace.toJson().get_ref<const std::string &>().size(), size_t(body.size()));
             return;
         }
+        const auto inPlace = failureOf(client().get<JsonValue>("/auth/me/"));
+        QVERIFY(inPlace);
+        QCOMPARE(inPlace->statusCode(), status);
         const auto e = failureOf(client().get("/auth/me/"));
         QVERIFY(e);
         QCOMPARE(e->statusCode(), status);
@@ -638,9 +646,11 @@ private slots:
     void wrongShapeIsATypeError()
     {
         QFETCH(QByteArray, body);
-        server().addFault({.method = "GET", .path = "/ports/tasks/9/", .status = 200, .body = body.toStdString()});
+        server().addFault({.method = "GET", .path = "/ports/tasks/9/", .status = 200, .body = body.toStdString(), .times = 2});
         const Json answer = test::await(client().get("/ports/tasks/9/"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::string(JsonRead::asObject(answer), "title"));
+        const JsonValue inPlace = test::await(client().get<JsonValue>("/ports/tasks/9/"));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::string(JsonRead::asObject(inPlace), "title"));
     }
 
     void errorAnswers_data()
@@ -669,12 +679,14 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, message);
         server().addFault({.method = "GET", .path = "/ports/tasks/", .status = status, .body = body.toStdString(),
-                           .contentType = contentType.toStdString()});
-        const auto e = failureOf(client().get("/ports/tasks/"));
-        QVERIFY(e);
-        QCOMPARE(e->statusCode(), status);
-        QCOMPARE(e->code(), code);
-        QCOMPARE(e->message(), message);
+                           .contentType = contentType.toStdString(), .times = 2});
+        // Whichever kind of answer the caller reads, the error is the same.
+        for (const auto &e : {failureOf(client().get("/ports/tasks/")), failureOf(client().get<JsonValue>("/ports/tasks/"))}) {
+            QVERIFY(e);
+            QCOMPARE(e->statusCode(), status);
+            QCOMPARE(e->code(), code);
+            QCOMPARE(e->message(), message);
+        }
     }
 
     void validationErrorFromTheService()
