@@ -8,7 +8,7 @@ void addRoutes(StandinServer &server)
     const auto book = addAuthRoutes(server);
     addSettingsRoutes(server, book);
     addProfileRoutes(server, book);
-    addPortRoutes(server); // before the task routes: its demo ports come first
+    addPortRoutes(server, book); // before the task routes: its demo ports come first
     addTaskRoutes(server);
     addDocumentRoutes(server);
     addShellRoutes(server);
