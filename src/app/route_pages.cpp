@@ -10,6 +10,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
+#include "features/ports/presentation/create_port_screen.h"
+#include "features/ports/presentation/ports_screen.h"
 #include "features/settings/presentation/profile_screen.h"
 #include "features/settings/presentation/security_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -101,10 +103,11 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::storage:
         return new StorageScreen;
     case RouteScreen::createPort:
-        return fullTitlePage(&AppLocalizations::commonNewPort, false);
+        return new CreatePortScreen;
     case RouteScreen::tasks:
         return titlePage(&AppLocalizations::navTasks);
     case RouteScreen::ports:
+        return new PortsScreen;
     case RouteScreen::port:
         return titlePage(&AppLocalizations::navPorts);
     case RouteScreen::messages:

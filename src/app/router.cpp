@@ -105,6 +105,8 @@ public:
     // The stack of view's page and its index there; null when view is on no page.
     std::pair<PageStack *, int> find(const QWidget *view) const;
     QString location() const;
+    // The page in front: the top of the current section's stack while the shell is in front.
+    QWidget *frontPage() const;
     void changed();
 
     AppServices &services;
@@ -335,6 +337,16 @@ QString AppRouterPrivate::location() const
     return root.top().location;
 }
 
+QWidget *AppRouterPrivate::frontPage() const
+{
+    if (root.empty())
+        return nullptr;
+    if (shell && root.size() == 1)
+        return branchStacks[current] && !branchStacks[current]->empty() ? branchStacks[current]->top().widget.data()
+                                                                         : nullptr;
+    return root.top().widget;
+}
+
 void AppRouterPrivate::changed()
 {
     const QString now = location();
@@ -371,6 +383,17 @@ QWidget *AppRouter::view() const
 void AppRouter::push(const QString &route)
 {
     d->navigate(route, true, false);
+}
+
+QCoro::Task<void> AppRouter::pushAndWait(const QString &route)
+{
+    const QWidget *before = d->frontPage();
+    push(route);
+    QWidget *front = d->frontPage();
+    // A page that took the route in place is not the new page; nothing to wait for.
+    if (front == before)
+        return untilGone(nullptr);
+    return untilGone(front);
 }
 
 QCoro::Task<void> AppRouter::pushPage(QWidget *page)

@@ -120,6 +120,7 @@ public:
     QWidget *view() const;
 
     void push(const QString &route) override;
+    QCoro::Task<void> pushAndWait(const QString &route) override;
     void go(const QString &route) override;
     void replace(const QString &route) override;
     QCoro::Task<void> pushPage(QWidget *page) override;

@@ -1,4 +1,5 @@
 // velmora-standin: the stand-in service for the demo and for tests run as a process.
+#include "standin/ports_list_demo.h"
 #include "standin/standin_server.h"
 
 #include <csignal>
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     velmora::standin::StandinServer server(options);
+    // The demo shows a long ports list; tests in-process keep the short one.
+    server.withState([](velmora::standin::State &state) { velmora::standin::loadPortsListDemo(state); });
     try {
         server.start();
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "standin/ports_demo.h"
 
+#include "standin/hiring_demo.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -191,6 +193,7 @@ void loadPortDemo(State &state, PortBook &book)
         {{"id", 952}, {"port", 103}, {"recipient", state.person(1)}, {"kind", "refund"}, {"amount", "300.50"},
          {"fee", "0.00"}, {"net", "300.50"}, {"currency", "USD"}},
     };
+    loadHiringDemo(state, book);
 }
 
 } // namespace velmora::standin

@@ -9,7 +9,7 @@ void addRoutes(StandinServer &server)
     addSettingsRoutes(server, book);
     addProfileRoutes(server, book);
     addSecurityRoutes(server, book);
-    addPortRoutes(server); // before the task routes: its demo ports come first
+    addPortRoutes(server, book); // before the task routes: its demo ports come first
     addTaskRoutes(server);
     addDocumentRoutes(server);
     addShellRoutes(server);

@@ -15,7 +15,8 @@ std::shared_ptr<AuthBook> addAuthRoutes(StandinServer &server);
 void addSettingsRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addProfileRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addSecurityRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
-void addPortRoutes(StandinServer &server);
+// The accounts tell whether a user's phone is verified.
+void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);
 void addShellRoutes(StandinServer &server);

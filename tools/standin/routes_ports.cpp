@@ -1,6 +1,7 @@
 // The ports area: ports themselves, membership and invitations, hiring and
 // offers, payments, transfers, closing and joining. Every write announces a
 // "port" event naming the port.
+#include "standin/port_checks.h"
 #include "standin/ports_demo.h"
 #include "standin/routes.h"
 #include "standin/standin_server.h"
@@ -243,7 +244,7 @@ Json closePlan(const Json &port, PortBook &book, State &state)
 
 } // namespace
 
-void addPortRoutes(StandinServer &server)
+void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts)
 {
     const Book book = std::make_shared<PortBook>();
     server.withState([&](State &state) { loadPortDemo(state, *book); });
@@ -277,20 +278,23 @@ void addPortRoutes(StandinServer &server)
         call.page(found);
     });
 
-    server.route("POST", "/ports/", Access::signedIn, [book, changed](Call &call) {
+    server.route("POST", "/ports/", Access::signedIn, [book, changed, accounts](Call &call) {
         const Json body = call.jsonBody();
-        const std::string name = body.value("name", Json("")).is_string() ? body.value("name", "") : "";
-        if (name.find_first_not_of(" \t\n") == std::string::npos)
-            invalid("name", "This field may not be blank.");
+        Json errors = newPortErrors(body);
         const std::string visibility = body.value("visibility", Json("")).is_string() ? body.value("visibility", "") : "";
         if (!kVisibilities.count(visibility))
-            invalid("visibility", "\"" + visibility + "\" is not a valid choice.");
+            errors["visibility"] = {"\"" + visibility + "\" is not a valid choice."};
+        if (!errors.empty())
+            throw HttpError{400, errors};
+        if (visibility != "private" && !phoneVerified(accounts, call.state, call.userId))
+            throw HttpError{403, {{"code", "phone_required"},
+                                  {"detail", "Verify your phone number to create ports that others can see."}}};
+        const std::string name = body["name"].get<std::string>();
         const auto budget = moneyField(body, "budget");
         Json roles = Json::array();
         if (body.contains("roles") && body["roles"].is_array())
             for (const auto &role : body["roles"])
-                if (role.is_string() && !role.get<std::string>().empty())
-                    roles.push_back(role);
+                roles.push_back(role);
         const long long id = call.state.newId();
         Json port = {{"id", id},
                      {"uid", newUid(call.state)},
@@ -420,6 +424,9 @@ void addPortRoutes(StandinServer &server)
         if (!roles.empty() && std::find(roles.begin(), roles.end(), Json(role)) == roles.end())
             invalid("role", "\"" + role + "\" is not one of the port's open roles.");
         const auto bid = moneyField(body, "bid");
+        const std::string note = body.value("note", Json("")).is_string() ? body.value("note", "") : "";
+        if (note.find_first_not_of(" \t\n") == std::string::npos)
+            invalid("note", "Tell the owner why you are a good fit.");
         Json days = body.value("days", Json());
         if (!days.is_null() && !(days.is_number_integer() && days.get<long long>() > 0))
             invalid("days", "A valid integer is required.");
@@ -510,6 +517,8 @@ void addPortRoutes(StandinServer &server)
                 invalid("status", "\"" + body["status"].dump() + "\" is not a valid choice.");
             if ((*record)["status"] == "invited" || (*record)["status"] == "accepted")
                 invalid("status", "Only requests and candidates change status.");
+            if (body["status"] == "accepted" && centsOf(port["budget"]))
+                invalid("status", "On a port with a price a candidate joins by accepting an offer.");
             (*record)["status"] = body["status"];
             if (body["status"] == "accepted")
                 addToTeam(port, *record);
@@ -634,6 +643,8 @@ void addPortRoutes(StandinServer &server)
         if ((*port)["status"] == "done" || (status != "request" && status != "candidate"))
             throw HttpError{400, {{"code", "hiring_closed"}, {"detail", "Offers can no longer be made here."}}};
         const Json body = call.jsonBody();
+        if (!(*port).value("payment_verified", false))
+            invalid("amount", "Pay the port price first; offers can be sent once the payment is verified.");
         const auto amount = moneyField(body, "amount");
         if (!amount || *amount <= 0)
             invalid("amount", "Enter an amount greater than 0.");

@@ -39,8 +39,6 @@ std::string isoTime(long long secondsAgo)
     return buffer;
 }
 
-namespace {
-
 std::string isoDateIn(int days)
 {
     const auto day = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
@@ -51,6 +49,8 @@ std::string isoDateIn(int days)
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
     return buffer;
 }
+
+namespace {
 
 struct DemoTask {
     const char *title;

@@ -10,6 +10,8 @@ namespace velmora::standin {
 
 // An instant `secondsAgo` before now, as the service writes it: 2025-03-04T09:15:00Z.
 std::string isoTime(long long secondsAgo = 0);
+// The date `days` after today (UTC) as the service writes a date: 2025-03-04.
+std::string isoDateIn(int days);
 
 struct TokenPair {
     std::string access;

@@ -151,7 +151,7 @@ private slots:
         row("members accepted", 1, [](PortsApi &a) { return count(test::await(a.members(101, "accepted"))); }, "GET",
             "/ports/members/", QStringList{"port=101", "status=accepted"} + whole, "", "3");
         row("members, any status", 1, [](PortsApi &a) { return count(test::await(a.members(101))); }, "GET",
-            "/ports/members/", QStringList{"port=101"} + whole, "", "5");
+            "/ports/members/", QStringList{"port=101"} + whole, "", "8");
         row("invitations", 1, [](PortsApi &a) { return test::await(a.invitations(1)).value(0).portName(); }, "GET",
             "/ports/members/", QStringList{"status=invited"} + whole, "", "Quay booking API");
         row("answerInvitation, declining", 1, [](PortsApi &a) { return none(a.answerInvitation(712, false)); }, "POST",
@@ -386,15 +386,20 @@ private slots:
     void hiringFollowsTheWrites()
     {
         signInAs(6);
-        test::await(api().join("L5DS8Q", {"Designer", "", std::nullopt, std::nullopt}));
+        QCOMPARE(test::failureOf(api().join("L5DS8Q", {"Designer", " ", std::nullopt, std::nullopt}))->fieldError("note").isEmpty(),
+                 false);
+        test::await(api().join("L5DS8Q", {"Designer", "Tokens and audits", std::nullopt, std::nullopt}));
         const Port lumen = test::await(api().get("L5DS8Q"));
         QCOMPARE(*lumen.role(), "request");
-        QCOMPARE(test::failureOf(api().join("L5DS8Q", {"Designer", "", std::nullopt, std::nullopt}))->statusCode(), 400);
+        QCOMPARE(test::failureOf(api().join("L5DS8Q", {"Designer", "Again", std::nullopt, std::nullopt}))->statusCode(), 400);
 
         signInAs(7);
         const QList<PortMember> requests = test::await(api().members(110, "request"));
         QCOMPARE(requests.size(), 2);
         const qint64 jpark = requests.last().id();
+        // No offer before the port price is paid in; then none above what is left of it.
+        QCOMPARE(test::failureOf(api().sendOffer(jpark, "700", ""))->fieldError("amount").isEmpty(), false);
+        server().withState([](standin::State &state) { (*state.port(110))["payment_verified"] = true; });
         QCOMPARE(test::failureOf(api().sendOffer(jpark, "5000", ""))->fieldError("amount").isEmpty(), false);
         test::await(api().sendOffer(jpark, "700", "Two weeks"));
         QCOMPARE(test::await(api().hiring(jpark)).member().offer()->amount(), "700.00");
@@ -417,7 +422,7 @@ private slots:
             Json body{{"is_hiring", false}};
             return test::await(a.update("NQ4TZP", std::move(body))).uid();
         }) << 101;
-        QTest::newRow("join") << 6 << PortsCall([](PortsApi &a) { return none(a.join("L5DS8Q", {"Designer", "", {}, {}})); })
+        QTest::newRow("join") << 6 << PortsCall([](PortsApi &a) { return none(a.join("L5DS8Q", {"Designer", "Hello", {}, {}})); })
                               << 110;
         QTest::newRow("invite") << 2 << PortsCall([](PortsApi &a) { return none(a.invite(102, "", "lena_w")); }) << 102;
         QTest::newRow("answer an invitation") << 1 << PortsCall([](PortsApi &a) { return none(a.answerInvitation(712, true)); })

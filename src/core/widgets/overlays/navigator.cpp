@@ -23,6 +23,12 @@ QCoro::Task<void> Navigator::untilGone(QWidget *page)
     co_await gone;
 }
 
+QCoro::Task<void> Navigator::pushAndWait(const QString &route)
+{
+    push(route);
+    co_return;
+}
+
 void Navigator::provide(const QWidget *host, Navigator *navigator)
 {
     WidgetScope<Navigator>::provide(host, navigator);

@@ -14,6 +14,8 @@ public:
     virtual ~Navigator() = default;
     // Puts the page of route on top of the current one, so that back returns here.
     virtual void push(const QString &route) = 0;
+    // The same, completing once the page it put there has been closed (at once when it put none).
+    virtual QCoro::Task<void> pushAndWait(const QString &route);
     // Makes route the current location; the pages in front are rebuilt for it.
     virtual void go(const QString &route) = 0;
     // Puts the page of route in place of the page in front.

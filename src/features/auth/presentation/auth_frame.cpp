@@ -68,17 +68,6 @@ protected:
     }
 };
 
-QCoro::Task<void> logged(const char *owner, QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        logFailure(owner, error);
-    } catch (...) {
-        logFailure(owner, QStringLiteral("unknown error"));
-    }
-}
-
 } // namespace
 
 AuthFrame::AuthFrame(QWidget *parent) : QWidget(parent)
@@ -328,12 +317,6 @@ void keepHiddenTextOffClipboard(AppTextField *field)
 {
     if (QLineEdit *edit = field->lineEdit())
         edit->installEventFilter(new HiddenTextGuard(edit));
-}
-
-void runDetached(const char *owner, QCoro::Task<void> task)
-{
-    auto run = logged(owner, std::move(task));
-    Q_UNUSED(run); // runs on by itself
 }
 
 } // namespace velmora

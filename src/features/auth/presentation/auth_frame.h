@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/run_detached.h"
 #include "core/widgets/controls/pressable.h"
 
 #include <QCoroTask>
@@ -150,9 +151,5 @@ void leaveAuthPage(QWidget *view);
 // Hidden text stays off the clipboard: besides copying, which the line edit already refuses,
 // cutting is refused too, so that the shortcut does not silently delete what was typed.
 void keepHiddenTextOffClipboard(AppTextField *field);
-
-// Lets a screen's request run by itself; a failure that is not the service's (the screens handle
-// those) is written to the debug log under owner, as nothing else is left to take it.
-void runDetached(const char *owner, QCoro::Task<void> task);
 
 } // namespace velmora
