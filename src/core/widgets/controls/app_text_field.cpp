@@ -144,8 +144,11 @@ AppTextField::AppTextField(AppTextFieldOptions options, QWidget *parent)
         buildLine();
     input()->installEventFilter(this);
     m_focusGuard = new ActivationFocusGuard(input());
-    if (m_options.suffix)
+    if (m_options.suffix) {
         m_options.suffix->setParent(this);
+        // A suffix whose content changes asks for room again.
+        m_options.suffix->installEventFilter(this);
+    }
     if (!isMultiLine()) {
         m_toolbar = new ToolbarFollower(this, [this] { restyle(); });
         m_height.setOnStep([this] {
@@ -288,6 +291,16 @@ bool AppTextField::inToolbar() const
     return m_toolbar && m_toolbar->inToolbar();
 }
 
+void AppTextField::setLineCount(int lines)
+{
+    if (!isMultiLine() || lines < 2 || lines == m_options.maxLines)
+        return;
+    m_options.maxLines = lines;
+    updateGeometry();
+    place();
+    update();
+}
+
 double AppTextField::frameHeight() const
 {
     if (isMultiLine()) {
@@ -425,6 +438,10 @@ void AppTextField::mousePressEvent(QMouseEvent *event)
 
 bool AppTextField::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_options.suffix && event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
     if (watched == input()) {
         if (event->type() == QEvent::FocusIn)
             m_focus.animateTo(1);

@@ -77,6 +77,8 @@ public:
     void setError(bool error);
     void setHint(const QString &hint);
     bool isMultiLine() const { return m_options.maxLines > 1; }
+    // A multi-line field becomes this many lines high (2 or more); a single-line field stays one.
+    void setLineCount(int lines);
     const AppTextFieldOptions &options() const { return m_options; }
 
     // The editor inside: a QLineEdit for one line, a QPlainTextEdit for several.
