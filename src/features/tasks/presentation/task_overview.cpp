@@ -308,13 +308,8 @@ void TaskOverview::build(const AppLocalizations &l10n, QVBoxLayout *layout)
     if (m_options.tip)
         sections.push_back(padded(new PaneTip(*m_options.tip)));
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *section : sections)
-        column->addWidget(section);
-    column->addStretch(1);
+    QWidget *body = stacked(sections, 0);
+    static_cast<QVBoxLayout *>(body->layout())->addStretch(1);
     m_pane = new SidePane(new PaneHeader(new PaneTitle(l10n.commonOverview()), {}, true), body);
     layout->addWidget(m_pane);
 }
