@@ -1,6 +1,7 @@
 // The task area: tasks, their timers, and the ports of the user's teams.
 #include "standin/ports_demo.h"
 #include "standin/routes.h"
+#include "standin/routes_images.h"
 #include "standin/standin_server.h"
 #include "standin/tasks_demo.h"
 
@@ -260,13 +261,37 @@ std::string imageType(const std::string &bytes)
     return "";
 }
 
+// The demo's images: three screenshots on the booking history task, the last of which is
+// gone from the store, so its address answers 404.
+void loadImageDemo(State &state, std::map<long long, StoredImage> &gallery)
+{
+    constexpr long long taskId = 204;
+    Json *task = nullptr;
+    for (auto &t : state.tasks)
+        if (t["id"] == taskId)
+            task = &t;
+    if (!task)
+        return;
+    const char *shots[] = {"tasks/booking-history-list", "tasks/booking-history-receipt", "tasks/booking-history-empty"};
+    for (size_t n = 0; n < std::size(shots); ++n) {
+        const long long imageId = state.newId();
+        if (n + 1 < std::size(shots))
+            gallery[imageId] = {taskId, mediaImage(shots[n], 480), "image/png"};
+        (*task)["images"].push_back(
+            {{"id", imageId}, {"url", "/ports/tasks/" + std::to_string(taskId) + "/images/" + std::to_string(imageId) + "/"}});
+    }
+}
+
 } // namespace
 
 void addTaskRoutes(StandinServer &server)
 {
     const Book book = std::make_shared<TimerBook>();
     const Gallery gallery = std::make_shared<std::map<long long, StoredImage>>();
-    server.withState([&](State &state) { loadTimerDemo(state, *book); });
+    server.withState([&](State &state) {
+        loadTimerDemo(state, *book);
+        loadImageDemo(state, *gallery);
+    });
 
     // Changes are announced on the live stream, "id" naming the task when there is one.
     const auto changed = [&server](const Json &port, const char *action, const Json &taskId) {

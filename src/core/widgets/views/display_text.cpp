@@ -105,6 +105,7 @@ DisplayText::DisplayText(const QString &text, const TextStyle &style, QColor App
 void DisplayText::relayout()
 {
     m_layout.font = m_style.font();
+    m_layout.font.setStrikeOut(m_strikeOut);
     m_layout.lineHeight = m_style.lineHeight();
     updateGeometry();
     update();
@@ -159,6 +160,14 @@ void DisplayText::setMaxLines(int lines)
     m_layout.maxLines = std::max(0, lines);
     updateGeometry();
     update();
+}
+
+void DisplayText::setStrikeOut(bool on)
+{
+    if (on == m_strikeOut)
+        return;
+    m_strikeOut = on;
+    relayout();
 }
 
 int DisplayText::shownLines() const

@@ -48,6 +48,9 @@ public:
     QColor color() const;
     void setAlignment(Qt::Alignment alignment);
     void setMaxLines(int lines);
+    // A line through the text (a finished task's title).
+    void setStrikeOut(bool on);
+    bool strikeOut() const { return m_strikeOut; }
     int maxLines() const { return m_layout.maxLines; }
     // The number of lines shown at the current width.
     int shownLines() const;
@@ -68,6 +71,7 @@ private:
     TextStyle m_style;
     QColor AppColors::*m_role;
     std::optional<QColor> m_color;
+    bool m_strikeOut = false;
     DisplayTextLayout m_layout;
 };
 

@@ -1,104 +1,147 @@
 #include "core/widgets/views/wrap_row.h"
 
 #include <QEvent>
-#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
 
 namespace velmora {
 
-WrapRow::WrapRow(double spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing)
+namespace {
+
+// A view hidden on purpose takes no room; one not shown yet only because the row is not does.
+bool takesRoom(const QWidget *view)
+{
+    return !(view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
+// The size hint held within the view's own bounds (a fixed-size view may give no hint).
+QSize preferred(const QWidget *view)
+{
+    return view->sizeHint().expandedTo(view->minimumSize()).boundedTo(view->maximumSize()).expandedTo(QSize(0, 0));
+}
+
+} // namespace
+
+WrapRow::WrapRow(double spacing, double runSpacing, QWidget *parent)
+    : QWidget(parent), m_spacing(spacing), m_runSpacing(runSpacing)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void WrapRow::add(QWidget *view)
+void WrapRow::addWidget(QWidget *view)
 {
-    view->setParent(this);
+    if (view->parentWidget() != this)
+        view->setParent(this);
     m_views.append(view);
-    view->show();
+    // Shown with the row; one added to a row on screen has to be shown itself.
+    if (isVisible())
+        view->show();
     updateGeometry();
-    place();
+    flow(width(), true);
 }
 
-double WrapRow::arrange(double width, QList<QRect> *places) const
+void WrapRow::setViews(const QList<QWidget *> &views)
 {
-    double x = 0, y = 0, lineHeight = 0;
+    for (QWidget *old : std::as_const(m_views)) {
+        if (!views.contains(old)) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    m_views.clear();
+    for (QWidget *view : views)
+        addWidget(view);
+}
+
+double WrapRow::flow(double width, bool place) const
+{
+    const QMargins m = contentsMargins();
+    const double inner = std::max(0.0, width - m.left() - m.right());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    struct Placed {
+        QWidget *view;
+        double x, w, h;
+    };
+    QList<Placed> line;
+    double x = 0, y = m.top(), lineHeight = 0;
     bool any = false;
-    for (const QWidget *view : m_views) {
-        if (view->isHidden())
+    const auto close = [&] {
+        for (const Placed &p : line) {
+            const double left = rtl ? width - m.right() - p.x - p.w : m.left() + p.x;
+            p.view->setGeometry(int(std::round(left)), int(std::round(y + (lineHeight - p.h) / 2)), int(p.w),
+                                int(p.h));
+        }
+        line.clear();
+    };
+    for (QWidget *view : m_views) {
+        if (!takesRoom(view))
             continue;
-        const QSize hint = view->sizeHint();
-        const double w = std::min(double(hint.width()), std::max(width, 0.0));
-        if (x > 0 && x + w > width) {
+        const QSize size = preferred(view);
+        const double w = std::min(double(size.width()), inner);
+        const double h = view->hasHeightForWidth() ? view->heightForWidth(int(w)) : size.height();
+        if (any && x > 0 && x + w > inner + 0.01) {
+            if (place)
+                close();
             x = 0;
-            y += lineHeight + m_spacing;
+            y += lineHeight + m_runSpacing;
             lineHeight = 0;
         }
-        if (places)
-            places->append(QRect(int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), hint.height()));
+        if (place)
+            line.append({view, x, w, h});
+        lineHeight = std::max(lineHeight, h);
         x += w + m_spacing;
-        lineHeight = std::max(lineHeight, double(hint.height()));
         any = true;
     }
-    return any ? y + lineHeight : 0;
-}
-
-QSize WrapRow::sizeHint() const
-{
-    double w = 0;
-    int n = 0;
-    for (const QWidget *view : m_views)
-        if (!view->isHidden()) {
-            w += view->sizeHint().width();
-            ++n;
-        }
-    w += m_spacing * std::max(0, n - 1);
-    return {int(std::ceil(w)), int(std::ceil(arrange(w, nullptr)))};
-}
-
-QSize WrapRow::minimumSizeHint() const
-{
-    int w = 0;
-    for (const QWidget *view : m_views)
-        if (!view->isHidden())
-            w = std::max(w, view->minimumSizeHint().width());
-    return {w, heightForWidth(w)};
+    if (place)
+        close();
+    return any ? y + lineHeight + m.bottom() : m.top() + m.bottom();
 }
 
 int WrapRow::heightForWidth(int width) const
 {
-    return int(std::ceil(arrange(width, nullptr)));
+    return int(std::ceil(flow(width, false)));
 }
 
-void WrapRow::place()
+QSize WrapRow::sizeHint() const
 {
-    QList<QRect> places;
-    arrange(width(), &places);
-    int i = 0;
+    const QMargins m = contentsMargins();
+    double w = 0;
+    int shown = 0;
     for (QWidget *view : m_views) {
-        if (view->isHidden())
+        if (!takesRoom(view))
             continue;
-        view->setGeometry(QStyle::visualRect(layoutDirection(), rect(), places[i++]));
+        w += preferred(view).width();
+        ++shown;
     }
+    w += m_spacing * std::max(0, shown - 1) + m.left() + m.right();
+    return {int(std::ceil(w)), heightForWidth(int(std::ceil(w)))};
 }
 
-void WrapRow::resizeEvent(QResizeEvent *event)
+QSize WrapRow::minimumSizeHint() const
 {
-    QWidget::resizeEvent(event);
-    place();
+    const QMargins m = contentsMargins();
+    int widest = 0;
+    for (QWidget *view : m_views)
+        if (takesRoom(view))
+            widest = std::max(widest, view->minimumSizeHint().width());
+    return {widest + m.left() + m.right(), 0};
 }
 
 bool WrapRow::event(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LayoutRequest) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
+        flow(width(), true);
         updateGeometry();
-        place();
     }
     return QWidget::event(event);
+}
+
+void WrapRow::resizeEvent(QResizeEvent *)
+{
+    flow(width(), true);
 }
 
 } // namespace velmora

@@ -5,32 +5,37 @@
 
 namespace velmora {
 
-// Views side by side at their natural width from the leading edge, going on to the next line
-// where a line is full; mirrored in right-to-left layouts.
+// Views side by side in lines that wrap: `spacing` between views, `runSpacing` between lines, each
+// view at its preferred size (no wider than the row) and centred on its line; the lines start at
+// the leading edge, the right in right-to-left text. Hidden views take no room.
 class WrapRow : public QWidget {
     Q_OBJECT
 public:
-    explicit WrapRow(double spacing = 8, QWidget *parent = nullptr);
+    WrapRow(double spacing, double runSpacing, QWidget *parent = nullptr);
 
-    void add(QWidget *view);
+    void addWidget(QWidget *view);
+    // Replaces the views: those left out go, those kept keep their state.
+    void setViews(const QList<QWidget *> &views);
     const QList<QWidget *> &views() const { return m_views; }
+    double spacing() const { return m_spacing; }
+    double runSpacing() const { return m_runSpacing; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The place of every view (left to right) for a width; answers the height they take.
-    double arrange(double width, QList<QRect> *places) const;
-    void place();
+    // Places the views at width (when place) and answers the height they take.
+    double flow(double width, bool place) const;
 
-    double m_spacing;
     QList<QWidget *> m_views;
+    double m_spacing;
+    double m_runSpacing;
 };
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/app_text_field.h"
+#include "core/widgets/images/local_photo.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
 #include "core/widgets/views/loading_spinner.h"
@@ -17,7 +18,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -33,42 +33,6 @@ namespace {
 
 constexpr int suggestionsMaxHeight = 220;
 constexpr int thumb = 48;
-
-// A local image cropped to fill a 48 box, or a plain box when it does not decode. The file is
-// read already scaled, so a huge picture costs no more than its thumbnail.
-class Thumbnail : public QWidget {
-public:
-    Thumbnail(const QString &path, QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(thumb, thumb);
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && !size.isEmpty()) {
-            const QSize scaled = size.scaled(thumb * 2, thumb * 2, Qt::KeepAspectRatioByExpanding);
-            reader.setScaledSize(scaled);
-        }
-        m_image = reader.read();
-    }
-    bool decoded() const { return !m_image.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QPainterPath clip = AppRadius::all(10).path(QRectF(rect()));
-        p.fillPath(clip, AppThemeContext::colors(this).surfaceMuted);
-        if (m_image.isNull())
-            return;
-        p.setClipPath(clip);
-        const QSizeF fill = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((width() - fill.width()) / 2, (height() - fill.height()) / 2), fill), m_image);
-    }
-
-private:
-    QImage m_image;
-};
 
 } // namespace
 
@@ -341,7 +305,9 @@ void ChatComposer::rebuildPending()
     auto *row = new QHBoxLayout(m_pending);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new Thumbnail(*m_imagePath, m_pending));
+    auto *thumbnail = new LocalPhoto(LocalPhoto::readCovering(*m_imagePath, QSize(thumb * 2, thumb * 2)), 10, m_pending);
+    thumbnail->setFixedSize(thumb, thumb);
+    row->addWidget(thumbnail);
     auto *name = new DisplayText(fileNameOf(*m_imagePath), AppTextStyles::small, &AppColors::textBody, m_pending);
     name->setObjectName(QStringLiteral("pendingName"));
     name->setMaxLines(1);

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
+#include "core/widgets/views/wrap_row.h"
 #include "features/ports/presentation/widgets/port_labels.h"
 #include "l10n/app_localizations.h"
 
@@ -119,87 +120,6 @@ void _StepBar::paintEvent(QPaintEvent *)
     }
 }
 
-// --- _WrapRow
-
-_WrapRow::_WrapRow(double spacing, double lineSpacing, QWidget *parent)
-    : QWidget(parent), m_spacing(spacing), m_lineSpacing(lineSpacing)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void _WrapRow::setItems(const std::vector<QWidget *> &items)
-{
-    for (QWidget *old : m_items) {
-        if (std::find(items.begin(), items.end(), old) == items.end()) {
-            old->hide();
-            old->deleteLater();
-        }
-    }
-    m_items = items;
-    for (QWidget *item : m_items) {
-        item->setParent(this);
-        item->show();
-    }
-    _flow(width(), true);
-    updateGeometry();
-}
-
-double _WrapRow::_flow(double width, bool place) const
-{
-    double x = 0, y = 0, line = 0;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (QWidget *item : m_items) {
-        QSize hint = item->sizeHint();
-        const double w = std::min<double>(hint.width(), std::max(1.0, width));
-        if (x > 0 && x + w > width) {
-            x = 0;
-            y += line + m_lineSpacing;
-            line = 0;
-        }
-        const int h = item->hasHeightForWidth() ? item->heightForWidth(int(w)) : hint.height();
-        if (place)
-            item->setGeometry(int(rtl ? width - x - w : x), int(y), int(w), h);
-        x += w + m_spacing;
-        line = std::max<double>(line, h);
-    }
-    return m_items.empty() ? 0 : y + line;
-}
-
-int _WrapRow::heightForWidth(int width) const
-{
-    return int(std::ceil(_flow(width, false)));
-}
-
-QSize _WrapRow::sizeHint() const
-{
-    double w = 0;
-    for (QWidget *item : m_items)
-        w += item->sizeHint().width() + m_spacing;
-    return QSize(int(std::max(0.0, w - m_spacing)), heightForWidth(width() > 0 ? width() : int(w)));
-}
-
-QSize _WrapRow::minimumSizeHint() const
-{
-    return QSize(0, 0);
-}
-
-void _WrapRow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    _flow(width(), true);
-}
-
-bool _WrapRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
-        _flow(width(), true);
-        updateGeometry();
-    }
-    return QWidget::event(event);
-}
-
 // --- _PortPreview
 
 _PortPreview::_PortPreview(QWidget *parent) : QWidget(parent)
@@ -249,7 +169,7 @@ void _PortPreview::_rebuild()
         m_layout->addWidget(whiteText(m_data.desc, AppTextStyles::small, 0.82, 3));
 
     const DateFormatting dates(this);
-    std::vector<QWidget *> items;
+    QList<QWidget *> items;
     m_facts.clear();
     const auto add = [&](AppIcons icon, const QString &text) {
         m_facts << text;
@@ -265,8 +185,8 @@ void _PortPreview::_rebuild()
         add(AppIcons::calendar, dates.formatDate(QDateTime(*m_data.due, QTime(0, 0))));
     if (!m_data.roles.isEmpty())
         add(AppIcons::users, m_data.roles.join(QStringLiteral(", ")));
-    auto *row = new _WrapRow(14, 8);
-    row->setItems(items);
+    auto *row = new WrapRow(14, 8);
+    row->setViews(items);
     m_layout->addSpacing(4);
     m_layout->addWidget(row);
 }

@@ -40,32 +40,6 @@ private:
     std::vector<std::unique_ptr<AnimatedValue>> m_fills;
 };
 
-// Children at their natural size in lines that wrap, in the reading direction.
-class _WrapRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit _WrapRow(double spacing, double lineSpacing, QWidget *parent = nullptr);
-
-    void setItems(const std::vector<QWidget *> &items);
-    const std::vector<QWidget *> &items() const { return m_items; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    double _flow(double width, bool place) const;
-
-    std::vector<QWidget *> m_items;
-    double m_spacing;
-    double m_lineSpacing;
-};
-
 // What the preview shows, as typed.
 struct PortPreviewData {
     QString name;        // trimmed

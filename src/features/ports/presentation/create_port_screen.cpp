@@ -20,6 +20,7 @@
 #include "core/widgets/overlays/run_action.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
+#include "core/widgets/views/wrap_row.h"
 #include "features/ports/data/ports_api.h"
 #include "features/ports/presentation/create_port_preview.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
@@ -156,7 +157,7 @@ QList<PresetButton *> CreatePortScreen::rolePills() const
 {
     QList<PresetButton *> out;
     if (m_roleRow)
-        for (QWidget *w : m_roleRow->items())
+        for (QWidget *w : m_roleRow->views())
             if (auto *pill = qobject_cast<PresetButton *>(w))
                 out << pill;
     return out;
@@ -221,8 +222,8 @@ void CreatePortScreen::_build()
     m_price = AppTextField::number({.decimals = 0, .icon = AppIcons::dollar});
     connect(m_price, &AppTextField::changed, this, [this] { _refresh(); });
     terms->addWidget(form(QStringLiteral("budget"), m_price, true));
-    auto *prices = new _WrapRow(8, 8);
-    std::vector<QWidget *> priceItems;
+    auto *prices = new WrapRow(8, 8);
+    QList<QWidget *> priceItems;
     for (int amount : pricePresets) {
         auto *pill = new PresetButton(u'$' + QString::number(amount), [this, amount] {
             m_price->setText(QString::number(amount));
@@ -231,7 +232,7 @@ void CreatePortScreen::_build()
         m_pricePills << pill;
         priceItems.push_back(pill);
     }
-    prices->setItems(priceItems);
+    prices->setViews(priceItems);
     terms->addWidget(prices);
     terms->addSpacing(8);
     const QDateTime built = QDateTime::currentDateTime();
@@ -244,14 +245,14 @@ void CreatePortScreen::_build()
         },
         l10n.commonNoDueDate(), l10n.dateClear(), built.date(), built.addSecs(maxDueSeconds).date());
     terms->addWidget(form(QStringLiteral("deadline"), m_dueField, true));
-    auto *days = new _WrapRow(8, 8);
-    std::vector<QWidget *> dayItems;
+    auto *days = new WrapRow(8, 8);
+    QList<QWidget *> dayItems;
     for (int n : dayPresets) {
         auto *pill = new PresetButton(l10n.portInDays(n), [this, n] { _setDays(n); });
         m_dayPills << pill;
         dayItems.push_back(pill);
     }
-    days->setItems(dayItems);
+    days->setViews(dayItems);
     terms->addWidget(days);
 
     // Team.
@@ -268,7 +269,7 @@ void CreatePortScreen::_build()
     auto *roles = new QWidget;
     QVBoxLayout *rolesColumn = column(roles, 10);
     rolesColumn->addWidget(m_role);
-    m_roleRow = new _WrapRow(8, 8);
+    m_roleRow = new WrapRow(8, 8);
     rolesColumn->addWidget(m_roleRow);
     team->addWidget(form(QStringLiteral("roles"), roles, true));
 
@@ -474,8 +475,8 @@ void CreatePortScreen::_refresh()
         m_dayPills[i]->setChosen(m_due && dateText(*m_due) == dateText(today.addDays(dayPresets[i])));
 
     m_addRole->setVisible(!m_role->text().trimmed().isEmpty());
-    std::vector<QWidget *> pills;
-    const std::vector<QWidget *> shown = m_roleRow->items();
+    QList<QWidget *> pills;
+    const QList<QWidget *> shown = m_roleRow->views();
     for (const QString &role : std::as_const(m_roles)) {
         PresetButton *pill = nullptr;
         for (QWidget *w : shown)
@@ -490,7 +491,7 @@ void CreatePortScreen::_refresh()
         }
         pills.push_back(pill);
     }
-    m_roleRow->setItems(pills);
+    m_roleRow->setViews(pills);
 
     if (!m_picker || m_picker->property("current").toString() != m_visibility) {
         delete m_picker;

@@ -27,7 +27,7 @@ class PresetButton;
 class VisibilityPicker;
 class _PortPreview;
 class _StepBar;
-class _WrapRow;
+class WrapRow;
 
 // The page on which a user creates a port: three steps under 880 wide, else the three sections
 // side by side with the preview. Creating replaces the page with the new port's page.
@@ -132,7 +132,7 @@ private:
     QMap<QString, AppFormField *> m_fields;
     QList<PresetButton *> m_pricePills;
     QList<PresetButton *> m_dayPills;
-    _WrapRow *m_roleRow = nullptr;
+    WrapRow *m_roleRow = nullptr;
     QWidget *m_pickerHost = nullptr;
     VisibilityPicker *m_picker = nullptr;
     _PortPreview *m_preview = nullptr;

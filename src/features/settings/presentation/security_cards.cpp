@@ -96,9 +96,9 @@ SettingRow::SettingRow(const QString &title, const std::optional<QString> &statu
     m_subtitle = new DisplayText(subtitle, AppTextStyles::small, &AppColors::textMuted);
     column->addWidget(m_subtitle);
     if (!buttons.isEmpty()) {
-        auto *row = new WrapRow(8);
+        auto *row = new WrapRow(8, 8);
         for (AppButton *button : buttons)
-            row->add(button);
+            row->addWidget(button);
         column->addSpacing(6);
         column->addWidget(row);
     }

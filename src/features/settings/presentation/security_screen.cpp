@@ -293,16 +293,16 @@ QWidget *SecurityScreen::_sessions()
                                   count > 0 ? std::optional(l10n.settingsSessionsCount(count)) : std::nullopt);
     m_sessionsCard = card;
 
-    auto *actions = new WrapRow(8);
+    auto *actions = new WrapRow(8, 8);
     m_othersButton = nullptr;
     if (count > 1) {
         m_othersButton = smallButton(l10n.settingsSignOutOthers(), AppButtonVariant::secondary,
                                      only(mayRevoke, [this] { launch([this] { return _revokeOthers(); }); }));
-        actions->add(m_othersButton);
+        actions->addWidget(m_othersButton);
     }
     m_everywhereButton = smallButton(l10n.settingsSignOutEverywhere(), AppButtonVariant::dangerSoft,
                                      only(mayRevoke, [this] { launch([this] { return _logoutEverywhere(); }); }));
-    actions->add(m_everywhereButton);
+    actions->addWidget(m_everywhereButton);
     card->add(actions);
 
     m_notice = nullptr;

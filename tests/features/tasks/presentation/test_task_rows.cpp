@@ -1,11 +1,22 @@
-// The shared group table and the row group, under the program's root view.
+// The shared group table, task rows, the row group and board cards, under the program's root view.
+#include "core/icons/app_icon.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/board/board_row.h"
+#include "core/widgets/board/status_cell.h"
+#include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/select_tile.h"
 #include "core/widgets/overlays/modal.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/views/l10n_context.h"
+#include "features/tasks/presentation/board_card.h"
 #include "features/tasks/presentation/pick_sheets.h"
 #include "features/tasks/presentation/task_groups.h"
+#include "features/tasks/presentation/task_marks.h"
+#include "features/tasks/presentation/task_row.h"
+#include "features/tasks/presentation/time_spent.h"
 #include "support/app_fixture.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -14,6 +25,31 @@ using test::HostedApp;
 
 Q_DECLARE_METATYPE(TaskGroup)
 Q_DECLARE_METATYPE(TaskPriority)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+TaskItem sampleTask(TaskGroup group = TaskGroup::progress)
+{
+    TaskItem task;
+    task.id = 301;
+    task.key = "BRT";
+    task.title = "Berth map loads slowly on 3G";
+    task.group = group;
+    task.priority = TaskPriority::high;
+    task.level = TaskLevel::hard;
+    task.type = TaskType::bug;
+    task.spent = 5400;
+    task.assignees = {{3, "aiko.s", "Aiko Sato", std::nullopt}, {2, "tmercer", "Tom Mercer", std::nullopt}};
+    return task;
+}
+
+AppIcon *leadingIcon(StatusCell *cell)
+{
+    return cell->findChild<AppIcon *>();
+}
+
+} // namespace
 
 class TestTaskRows : public QObject {
     Q_OBJECT
@@ -68,6 +104,245 @@ private slots:
         app.setTheme(ThemeMode::dark);
         QVERIFY(AppThemeContext::colors(group).surface != before);
         QCOMPARE(groupColor(TaskGroup::review).rgba(), 0xFFB45309u);
+    }
+
+    // The strip, the status cell and the title follow the group: review is amber with the eye,
+    // done is struck through in the faint colour.
+    void rowFollowsTheGroup_data()
+    {
+        QTest::addColumn<TaskGroup>("group");
+        QTest::addColumn<bool>("struck");
+        QTest::newRow("review") << TaskGroup::review << false;
+        QTest::newRow("done") << TaskGroup::done << true;
+        QTest::newRow("todo") << TaskGroup::todo << false;
+    }
+    void rowFollowsTheGroup()
+    {
+        QFETCH(TaskGroup, group);
+        QFETCH(bool, struck);
+        HostedApp app;
+        int statusTaps = 0;
+        auto *row = app.place(new TaskRow(sampleTask(group), {.showStatus = true, .onStatus = [&] { ++statusTaps; },
+                                                              .wide = true}));
+        QVERIFY(row->row());
+        QCOMPARE(row->row()->grab().toImage().pixelColor(2, 10), groupColor(group));
+        QCOMPARE(row->statusCell()->label(), TaskLabels::groupLabel(L10nContext::l10n(row), group));
+        QCOMPARE(leadingIcon(row->statusCell())->icon(), groupIcon(group));
+        QCOMPARE(row->statusCell()->pressable()->tooltip(), QStringLiteral("Move to…"));
+        QVERIFY(row->statusCell()->pressable()->activate());
+        QCOMPARE(statusTaps, 1);
+        QCOMPARE(row->titleText()->strikeOut(), struck);
+        const AppColors &c = AppThemeContext::colors(row);
+        QCOMPARE(row->titleText()->color(), struck ? c.textFaint : c.textStrong);
+        QCOMPARE(row->row()->accessibleName(), QStringLiteral("BRT Berth map loads slowly on 3G"));
+    }
+
+    // Cells by form: the wide one keeps an empty 56 action column when asked; the narrow one has a
+    // trailing cell only for a trailing view.
+    void rowCells_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("showAction");
+        QTest::addColumn<bool>("trailing");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("minHeight");
+        QTest::newRow("wide, action column, no view") << true << true << false << QList<int>{140, 110, 120, 56} << 52;
+        QTest::newRow("wide, no action column") << true << false << true << QList<int>{140, 110, 120} << 52;
+        QTest::newRow("narrow, no trailing") << false << true << false << QList<int>{48} << 64;
+        QTest::newRow("narrow, trailing") << false << false << true << QList<int>{48, 48} << 64;
+    }
+    void rowCells()
+    {
+        QFETCH(bool, wide);
+        QFETCH(bool, showAction);
+        QFETCH(bool, trailing);
+        QFETCH(QList<int>, widths);
+        QFETCH(int, minHeight);
+        HostedApp app;
+        QPointer<QWidget> play = trailing ? new QLabel("▶") : nullptr;
+        auto *row = app.place(new TaskRow(sampleTask(), {.trailing = play, .showStatus = true, .wide = wide,
+                                                         .showAction = showAction}));
+        QList<int> shown;
+        for (QWidget *frame : row->row()->cellFrames())
+            shown << frame->width();
+        QCOMPARE(shown, widths);
+        QCOMPARE(row->row()->minimumHeight(), minHeight);
+        QVERIFY(row->height() >= minHeight);
+        QCOMPARE(row->statusCell()->isIconOnly(), !wide);
+        if (trailing)
+            QCOMPARE(play && play->isVisible(), wide ? showAction : true);
+    }
+
+    // The key line: the key alone without a subtitle or with an empty one, else "·" and the subtitle.
+    void keyLine_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<std::optional<QString>>("subtitle");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("wide, none") << true << std::optional<QString>() << false;
+        QTest::newRow("wide, empty") << true << std::optional<QString>("") << false;
+        QTest::newRow("wide, port") << true << std::optional<QString>("Harbor mobile app") << true;
+        QTest::newRow("narrow, empty") << false << std::optional<QString>("") << false;
+        QTest::newRow("narrow, port") << false << std::optional<QString>("Harbor mobile app") << true;
+    }
+    void keyLine()
+    {
+        QFETCH(bool, wide);
+        QFETCH(std::optional<QString>, subtitle);
+        QFETCH(bool, dot);
+        HostedApp app;
+        auto *row = app.place(new TaskRow(sampleTask(), {.subtitle = subtitle, .wide = wide}));
+        QCOMPARE(row->keyText()->text(), QStringLiteral("BRT"));
+        QCOMPARE(row->dotText() != nullptr, dot);
+        QCOMPARE(row->subtitleText() != nullptr, dot);
+        if (dot) {
+            QCOMPARE(row->dotText()->text(), QStringLiteral("·"));
+            QCOMPARE(row->subtitleText()->text(), *subtitle);
+            QCOMPARE(row->subtitleText()->maxLines(), 1);
+        }
+        QCOMPARE(row->titleText()->maxLines(), wide ? 1 : 2);
+    }
+
+    // A running timer tints the row and its time ticks.
+    void runningTimerTintsAndTicks()
+    {
+        HostedApp app;
+        TaskItem task = sampleTask();
+        task.timerStartedAt = app.services->now();
+        auto *row = app.place(new TaskRow(task, {.wide = true}));
+        QVERIFY(row->row()->fill() != QColor(Qt::transparent));
+        QCOMPARE(row->timeSpent()->text(), QStringLiteral("0:00:00"));
+        app.clock.advance(std::chrono::seconds(3));
+        QCOMPARE(row->timeSpent()->text(), QStringLiteral("0:00:03"));
+
+        auto *still = app.place(new TaskRow(sampleTask(), {.wide = true}));
+        QCOMPARE(still->row()->fill(), QColor(Qt::transparent));
+    }
+
+    // Without a fixed form the row follows the window: narrow at 899, wide at 900; the caller's
+    // trailing view survives the change.
+    void rowFollowsTheWindow()
+    {
+        HostedApp app(899, 600);
+        auto *play = new QLabel("▶");
+        auto *row = app.place(new TaskRow(sampleTask(), {.trailing = play, .showAction = true}));
+        QVERIFY(!row->isWide());
+        QCOMPARE(row->row()->minimumHeight(), 64);
+        app.resize(900);
+        QTRY_VERIFY(row->isWide());
+        QCOMPARE(row->row()->minimumHeight(), 52);
+        QVERIFY(play->isVisible());
+        QCOMPARE(row->row()->cellFrames().size(), 3u);
+        app.resize(899);
+        QTRY_VERIFY(!row->isWide());
+        QVERIFY(play->isVisible());
+    }
+
+    // --- Board card
+
+    // Without onMove there is no move button and the title keeps 10 px free at its end.
+    void cardWithoutMove()
+    {
+        HostedApp app;
+        auto *card = app.place(new BoardCard(sampleTask(TaskGroup::done)));
+        card->setFixedWidth(300);
+        QApplication::processEvents();
+        QVERIFY(!card->moveButton());
+        QVERIFY(!card->findChild<AppIconButton *>());
+        const QRect title(card->titleText()->mapTo(card, QPoint()), card->titleText()->size());
+        QCOMPARE(card->width() - title.right() - 1, 6 + 10);
+        QVERIFY(card->titleText()->strikeOut());
+        QCOMPARE(card->titleText()->color(), AppThemeContext::colors(card).textFaint);
+        QCOMPARE(card->accessibleName(), QStringLiteral("BRT Berth map loads slowly on 3G"));
+    }
+
+    // The move sheet: dismissed, nothing happens; a pick calls onMove once with the group.
+    void cardMoveSheet()
+    {
+        HostedApp app;
+        QList<TaskGroup> moves;
+        int taps = 0;
+        auto *card = app.place(new BoardCard(sampleTask(TaskGroup::todo), [&] { ++taps; },
+                                             [&](TaskGroup group) { moves << group; }, false));
+        QVERIFY(card->moveButton());
+        QCOMPARE(card->moveButton()->tooltip(), QStringLiteral("Move to…"));
+        QCOMPARE(card->moveButton()->icon(), AppIcons::columns);
+
+        QVERIFY(card->moveButton()->activate());
+        QTRY_VERIFY(ModalOverlay::top());
+        // Todo is left out, done is not allowed.
+        QCOMPARE(ModalOverlay::top()->findChildren<SelectTile *>().size(), 2);
+        QTest::keyClick(ModalOverlay::top(), Qt::Key_Escape);
+        QTRY_VERIFY(!ModalOverlay::top());
+        QVERIFY(moves.isEmpty());
+
+        QVERIFY(card->moveButton()->activate());
+        QTRY_VERIFY(ModalOverlay::top());
+        const auto tiles = ModalOverlay::top()->findChildren<SelectTile *>();
+        SelectTile *review = nullptr;
+        for (SelectTile *tile : tiles)
+            if (tile->title().contains("In review"))
+                review = tile;
+        QVERIFY(review);
+        QVERIFY(review->activate());
+        QTRY_COMPARE(moves, QList<TaskGroup>{TaskGroup::review});
+        QCOMPARE(taps, 0);
+        QVERIFY(card->activate());
+        QCOMPARE(taps, 1);
+    }
+
+    // Rows wide and narrow, cards and a group of rows, in both themes and right to left.
+    void snapshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide-light") << "en" << false << 1100;
+        QTest::newRow("wide-dark") << "en" << true << 1100;
+        QTest::newRow("wide-arabic") << "ar" << false << 1100;
+        QTest::newRow("narrow-light") << "en" << false << 420;
+        QTest::newRow("narrow-arabic-dark") << "ar" << true << 420;
+    }
+    void snapshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        HostedApp app(width, 760);
+        app.setLanguage(language);
+        if (dark)
+            app.setTheme(ThemeMode::dark);
+        TaskItem running = sampleTask(TaskGroup::progress);
+        running.timerStartedAt = app.services->now().addSecs(-95);
+        TaskItem review = sampleTask(TaskGroup::review);
+        review.key = "OFB";
+        review.title = "Offline banner copy";
+        review.priority = TaskPriority::low;
+        review.level = TaskLevel::easy;
+        review.type = TaskType::task;
+        review.assignees = {{4, "lena_w", "Lena Weber", std::nullopt}};
+        TaskItem done = sampleTask(TaskGroup::done);
+        done.key = "CRS";
+        done.title = "Crash when rotating on the receipt screen, reproducible on Android 14 only";
+        done.priority = TaskPriority::medium;
+        done.assignees = {};
+        done.spent = 0;
+        const auto rowOf = [&](const TaskItem &task, std::optional<QString> subtitle) {
+            return new TaskRow(task, {.subtitle = subtitle, .trailing = new QLabel("▶"), .showStatus = true,
+                                      .onStatus = [] {}, .showAction = true});
+        };
+        app.place(new RowGroup({rowOf(running, std::nullopt), rowOf(review, "Harbor mobile app"),
+                                rowOf(done, "Atlas data pipeline")}));
+        auto *cards = new QWidget;
+        auto *line = new QHBoxLayout(cards);
+        line->setContentsMargins(16, 16, 16, 16);
+        line->setSpacing(12);
+        line->addWidget(new BoardCard(running, [] {}, [](TaskGroup) {}), 1, Qt::AlignTop);
+        line->addWidget(new BoardCard(review, [] {}), 1, Qt::AlignTop);
+        if (width > 600)
+            line->addWidget(new BoardCard(done, [] {}, [](TaskGroup) {}, true), 1, Qt::AlignTop);
+        app.place(cards);
+        app.snapshot(QStringLiteral("task_rows_%1").arg(QTest::currentDataTag()));
     }
 };
 

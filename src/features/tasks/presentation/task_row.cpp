@@ -1,0 +1,268 @@
+#include "features/tasks/presentation/task_row.h"
+
+#include "core/icons/app_icon.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_text_styles.h"
+#include "core/widgets/board/board_row.h"
+#include "core/widgets/board/board_wide.h"
+#include "core/widgets/board/status_cell.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/views/l10n_context.h"
+#include "features/tasks/presentation/assignee_stack.h"
+#include "features/tasks/presentation/task_groups.h"
+#include "features/tasks/presentation/task_marks.h"
+#include "features/tasks/presentation/time_spent.h"
+#include "l10n/app_localizations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr TextStyle keyStyle{12, 500, 1.4, 0.3};
+
+QHBoxLayout *bareRow(QWidget *owner)
+{
+    auto *row = new QHBoxLayout(owner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
+// Keeps a view that belongs to the caller out of the row that is taken down.
+void rescue(QWidget *view, QWidget *keeper)
+{
+    if (view) {
+        view->hide();
+        view->setParent(keeper);
+    }
+}
+
+} // namespace
+
+void styleTaskTitle(DisplayText *title, const TaskItem &task, QColor AppColors::*role)
+{
+    const bool done = task.group == TaskGroup::done;
+    title->setColorRole(done ? &AppColors::textFaint : role);
+    title->setStrikeOut(done);
+}
+
+TaskRow::TaskRow(TaskItem task, Options options, QWidget *parent)
+    : QWidget(parent), m_task(std::move(task)), m_options(std::move(options)), m_trailing(m_options.trailing),
+      m_handle(m_options.handle)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rescue(m_trailing, this);
+    rescue(m_handle, this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+TaskRow::~TaskRow() = default;
+
+bool TaskRow::wantsWide() const
+{
+    return m_options.wide.value_or(boardWide(this));
+}
+
+bool TaskRow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (!m_built)
+            rebuild();
+        break;
+    case QEvent::LanguageChange:
+        if (m_built)
+            rebuild();
+        break;
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        // The form follows the window's width unless the caller fixed it.
+        if (window() != m_window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window();
+            if (!m_options.wide)
+                m_window->installEventFilter(this);
+        }
+        if (m_built && wantsWide() != m_wide)
+            rebuild();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool TaskRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize && m_built && wantsWide() != m_wide)
+        rebuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *TaskRow::keyLine()
+{
+    auto *line = new QWidget;
+    auto *row = bareRow(line);
+    m_key = new DisplayText(m_task.key, keyStyle, &AppColors::textFaint);
+    m_key->setMaxLines(1);
+    m_key->setMinimumWidth(m_key->sizeHint().width());
+    row->addWidget(m_key);
+    m_dot = nullptr;
+    m_subtitle = nullptr;
+    if (m_options.subtitle && !m_options.subtitle->isEmpty()) {
+        m_dot = new DisplayText(QStringLiteral("·"), AppTextStyles::caption, &AppColors::textFaint);
+        m_dot->setMinimumWidth(m_dot->sizeHint().width());
+        row->addSpacing(6);
+        row->addWidget(m_dot);
+        row->addSpacing(6);
+        m_subtitle = new DisplayText(*m_options.subtitle, AppTextStyles::caption, &AppColors::textMuted);
+        m_subtitle->setMaxLines(1);
+        // The subtitle gives way first when the line is short.
+        m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(m_subtitle, 1);
+    } else {
+        row->addStretch(1);
+    }
+    return line;
+}
+
+QWidget *TaskRow::firstCell()
+{
+    auto *cell = new QWidget;
+    auto *row = bareRow(cell);
+    if (m_handle) {
+        row->addWidget(m_handle, 0, Qt::AlignVCenter);
+        m_handle->show();
+    }
+    m_title = new DisplayText(m_task.title, AppTextStyles::body.withWeight(600), &AppColors::textStrong);
+    styleTaskTitle(m_title, m_task, &AppColors::textStrong);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_time = new TimeSpent(m_task);
+    const bool withSubtitle = m_options.subtitle && !m_options.subtitle->isEmpty();
+    if (m_wide) {
+        m_title->setMaxLines(1);
+        row->addWidget(new TypeMark(m_task.type, 16), 0, Qt::AlignVCenter);
+        if (withSubtitle) {
+            row->addSpacing(10);
+            auto *texts = new QWidget;
+            auto *stack = new QVBoxLayout(texts);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(2);
+            stack->addWidget(m_title);
+            stack->addWidget(keyLine());
+            texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            row->addWidget(texts, 1, Qt::AlignVCenter);
+        } else {
+            row->addSpacing(6);
+            QWidget *key = keyLine();
+            key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            row->addWidget(key, 0, Qt::AlignVCenter);
+            row->addSpacing(14);
+            row->addWidget(m_title, 1, Qt::AlignVCenter);
+        }
+        row->addSpacing(8);
+        row->addWidget(new LevelMark(m_task.level, 16), 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+        row->addWidget(m_time, 0, Qt::AlignVCenter);
+        return cell;
+    }
+    m_title->setMaxLines(2);
+    auto *texts = new QWidget;
+    auto *stack = new QVBoxLayout(texts);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(4);
+    stack->addWidget(m_title);
+    auto *marks = new QWidget;
+    auto *line = bareRow(marks);
+    line->addWidget(new TypeMark(m_task.type, 14), 0, Qt::AlignVCenter);
+    line->addSpacing(5);
+    QWidget *key = keyLine();
+    key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(key, 1, Qt::AlignVCenter);
+    line->addSpacing(7);
+    line->addWidget(new LevelMark(m_task.level, 14), 0, Qt::AlignVCenter);
+    line->addSpacing(5);
+    line->addWidget(new PriorityMark(m_task.priority, 14), 0, Qt::AlignVCenter);
+    line->addSpacing(7);
+    line->addWidget(m_time, 0, Qt::AlignVCenter);
+    stack->addWidget(marks);
+    texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(texts, 1, Qt::AlignVCenter);
+    return cell;
+}
+
+QWidget *TaskRow::centred(QWidget *view)
+{
+    auto *box = new QWidget;
+    auto *row = bareRow(box);
+    if (view) {
+        row->addWidget(view, 0, Qt::AlignCenter);
+        view->show();
+    }
+    return box;
+}
+
+StatusCell *TaskRow::statusCellFor(bool iconOnly)
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    const QColor color = groupColor(m_task.group);
+    StatusCell::Options look;
+    look.onTap = m_options.onStatus;
+    look.tooltip = l10n.taskMoveTo();
+    look.leading = new AppIcon(groupIcon(m_task.group), 14, 2, color);
+    look.iconOnly = iconOnly;
+    look.soft = true;
+    return new StatusCell(TaskLabels::groupLabel(l10n, m_task.group), color, look);
+}
+
+void TaskRow::rebuild()
+{
+    m_built = true;
+    m_wide = wantsWide();
+    if (m_row) {
+        rescue(m_trailing, this);
+        rescue(m_handle, this);
+        delete m_row;
+        m_row = nullptr;
+    }
+    m_status = nullptr;
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    std::vector<BoardCell> cells;
+    QWidget *first = firstCell();
+    if (m_wide) {
+        if (m_options.showStatus) {
+            m_status = statusCellFor(false);
+            cells.push_back({statusWidth, m_status});
+        }
+        StatusCell::Options priority;
+        priority.leading = new PriorityMark(m_task.priority, 14);
+        priority.soft = true;
+        cells.push_back({priorityWidth, new StatusCell(TaskLabels::priorityLabel(l10n, m_task.priority),
+                                                       priorityCellColor(m_task.priority), priority)});
+        cells.push_back({assigneesWidth, centred(new AssigneeStack(m_task.assignees, 28, 3))});
+        if (m_options.showAction)
+            cells.push_back({actionWidth, centred(m_trailing)});
+    } else {
+        if (m_options.showStatus) {
+            m_status = statusCellFor(true);
+            cells.push_back({narrowCellWidth, m_status});
+        }
+        if (m_trailing)
+            cells.push_back({narrowCellWidth, centred(m_trailing)});
+    }
+    m_row = new BoardRow(groupColor(m_task.group), first, std::move(cells), m_options.onTap,
+                         m_task.key + QLatin1Char(' ') + m_task.title, m_wide ? wideHeight : narrowHeight,
+                         bool(m_task.timerStartedAt), m_options.selected, this);
+    layout()->addWidget(m_row);
+    m_row->show();
+    updateGeometry();
+}
+
+} // namespace velmora
