@@ -171,8 +171,8 @@ void liveEvents(benchmark::State &state)
     for (auto _ : state) {
         size_t events = 0;
         velmora::SseParser parser([&events](const QByteArray &block) {
-            const auto value = JsonRead::parse(std::string_view(block.constData(), size_t(block.size())));
-            if (value && value->is_object()) {
+            const auto value = JsonValue::parse(std::string_view(block.constData(), size_t(block.size())));
+            if (value && value->isObject()) {
                 const auto event = velmora::LiveEvent::fromJson(*value);
                 benchmark::DoNotOptimize(event);
                 ++events;

@@ -20,7 +20,7 @@ constexpr char className[] = "LiveClient";
 
 // --- LiveEvent -----------------------------------------------------------------
 
-LiveEvent LiveEvent::fromJson(const Json &object)
+template <typename Object> LiveEvent LiveEvent::fromJson(const Object &object)
 {
     LiveEvent event;
     event.type = JsonRead::string(object, "type");
@@ -29,6 +29,9 @@ LiveEvent LiveEvent::fromJson(const Json &object)
     event.action = JsonRead::stringOrNull(object, "action");
     return event;
 }
+
+template LiveEvent LiveEvent::fromJson(const Json &);
+template LiveEvent LiveEvent::fromJson(const JsonValue &);
 
 // --- LiveEventStream -------------------------------------------------------------
 
@@ -283,7 +286,7 @@ void LiveClient::_drop()
 
 void LiveClient::_dispatch(const QByteArray &text)
 {
-    const std::optional<Json> value = JsonRead::parse(std::string_view(text.constData(), size_t(text.size())));
+    const std::optional<JsonValue> value = JsonValue::parse(std::string_view(text.constData(), size_t(text.size())));
     if (!value)
         return;
     LiveEvent event;

@@ -33,7 +33,8 @@ struct LiveEvent {
 
     // Reads {"type", "id", "port", "action"}; other keys are ignored. Throws JsonTypeError
     // when the value is not an object or a member has another kind.
-    static LiveEvent fromJson(const Json &object);
+    // Json or JsonValue alike.
+    template <typename Object = Json> static LiveEvent fromJson(const Object &object);
 
     bool operator==(const LiveEvent &) const = default;
 };

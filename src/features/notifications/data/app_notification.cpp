@@ -2,13 +2,13 @@
 
 namespace velmora {
 
-NotificationActor NotificationActor::fromJson(const Json &object)
+template <typename Object> NotificationActor NotificationActor::fromJson(const Object &object)
 {
     const QString fullName = JsonRead::string(object, "full_name");
     return {fullName.isEmpty() ? JsonRead::string(object, "username") : fullName, JsonRead::stringOrNull(object, "photo")};
 }
 
-AppNotification AppNotification::fromJson(const Json &object)
+template <typename Object> AppNotification AppNotification::fromJson(const Object &object)
 {
     AppNotification n;
     n.id = JsonRead::integer(object, "id");
@@ -16,7 +16,7 @@ AppNotification AppNotification::fromJson(const Json &object)
     n.title = JsonRead::string(object, "title");
     n.body = JsonRead::string(object, "body");
     n.url = JsonRead::string(object, "url");
-    if (const Json *actor = JsonRead::object(object, "actor"))
+    if (const auto actor = JsonRead::object(object, "actor"))
         n.actor = NotificationActor::fromJson(*actor);
     n.isRead = JsonRead::flag(object, "is_read");
     n.createdAt = JsonRead::date(object, "created_at").value_or(QDateTime::currentDateTime());
@@ -29,5 +29,11 @@ AppNotification AppNotification::withRead() const
     copy.isRead = true;
     return copy;
 }
+
+// The readers take Json and JsonValue alike.
+template NotificationActor NotificationActor::fromJson(const Json &);
+template NotificationActor NotificationActor::fromJson(const JsonValue &);
+template AppNotification AppNotification::fromJson(const Json &);
+template AppNotification AppNotification::fromJson(const JsonValue &);
 
 } // namespace velmora

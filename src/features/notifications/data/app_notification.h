@@ -14,7 +14,7 @@ struct NotificationActor {
     QString name; // the full name, else the user name
     std::optional<QString> photo;
 
-    static NotificationActor fromJson(const Json &object);
+    template <typename Object = Json> static NotificationActor fromJson(const Object &object);
     bool operator==(const NotificationActor &) const = default;
 };
 
@@ -30,7 +30,7 @@ struct AppNotification {
     QDateTime createdAt;
 
     // A value of the wrong kind is a JsonTypeError; a missing or unreadable time is the time of reading.
-    static AppNotification fromJson(const Json &object);
+    template <typename Object = Json> static AppNotification fromJson(const Object &object);
     AppNotification withRead() const;
 
     bool operator==(const AppNotification &) const = default;

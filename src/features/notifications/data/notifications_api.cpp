@@ -9,14 +9,14 @@ QCoro::Task<Page<AppNotification>> NotificationsApi::page(int pageSize, bool unr
                 {QStringLiteral("unread"), unreadOnly ? Json("true") : Json()},
                 {QStringLiteral("before"), before ? Json(*before) : Json()}};
     const QString path = QStringLiteral("/notifications/");
-    const Json answer = co_await m_api->get(path, std::move(query));
+    const JsonValue answer = co_await m_api->get<JsonValue>(path, std::move(query));
     co_return Page<AppNotification>::fromJson(JsonRead::asObject(answer),
-                                              [](const Json &item) { return AppNotification::fromJson(item); });
+                                              [](const JsonValue &item) { return AppNotification::fromJson(item); });
 }
 
 QCoro::Task<qint64> NotificationsApi::unreadCount()
 {
-    const Json answer = co_await m_api->get(QStringLiteral("/notifications/unread-count/"));
+    const JsonValue answer = co_await m_api->get<JsonValue>(QStringLiteral("/notifications/unread-count/"));
     co_return JsonRead::integer(JsonRead::asObject(answer), "unread");
 }
 
