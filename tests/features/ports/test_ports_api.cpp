@@ -335,6 +335,43 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().close("NQ4TZP")));
     }
 
+    // A record is read whole as it arrives: a value of the wrong kind anywhere in it,
+    // nested records included, fails the request and not a later paint.
+    void aWrongKindFailsTheRequest_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("port, a team member's name") << "get" << "/ports/NQ4TZP/"
+                                                    << R"({"id": 101, "team": [{"user": {"username": 5}}]})";
+        QTest::newRow("port, its counters") << "get" << "/ports/NQ4TZP/" << R"({"task_stats": {"done": "5"}})";
+        QTest::newRow("list, one port's flag") << "list" << "/ports/"
+                                               << R"({"count": 2, "next": null, "results": [{"id": 1}, {"is_admin": "yes"}]})";
+        QTest::newRow("members, an offer's note") << "members" << "/ports/members/"
+                                                  << R"({"next": null, "results": [{"id": 7, "offer": {"note": 5}}]})";
+        QTest::newRow("hiring, the port inside") << "hiring" << "/ports/hiring/5/" << R"({"port": {"name": 7}})";
+        QTest::newRow("close plan, a payout's user") << "closePlan" << "/ports/NQ4TZP/close/"
+                                                     << R"({"payouts": [{"user": {"id": "3"}}]})";
+    }
+
+    void aWrongKindFailsTheRequest()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        server().addFault({.method = "GET", .path = path.toStdString(), .status = 200, .body = body.toStdString()});
+        if (call == "get")
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().get("NQ4TZP")));
+        else if (call == "list")
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().list(1, "", "", std::nullopt)));
+        else if (call == "members")
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().members(101)));
+        else if (call == "hiring")
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().hiring(5)));
+        else
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, test::await(api().closePlan("NQ4TZP")));
+    }
+
     // What the list screen filters by, and what a port carries for the user.
     void listFiltersAndRelations_data()
     {
