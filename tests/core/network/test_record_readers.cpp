@@ -271,7 +271,7 @@ std::vector<Record> records()
                                   {"seconds", 3600}}})}},
          bothPaths([](const auto &o) { TimerSummary::fromJson(o); }), {"/running/0/started_at", "/running/0/ended_at"}},
         {"AppNotification", notification, bothPaths([](const auto &o) { AppNotification::fromJson(o); }), {"/created_at"}},
-        {"Message", message, [](const Json &o) { Message::fromJson(o); },
+        {"Message", message, bothPaths([](const auto &o) { Message::fromJson(o); }),
          {"/created_at", "/updated_at", "/deleted_at", "/delete_until"}},
         {"PhoneCodeSent",
          {{"masked_phone", "+998 ** *** 45 67"}, {"resend_in", 60}, {"bot_url", "https://t.me/velmora_bot"},

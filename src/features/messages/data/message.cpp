@@ -4,24 +4,25 @@ namespace velmora {
 
 namespace {
 
-template <typename T> QList<T> listOf(const Json *mentions, std::string_view key)
+// `mentions` is the mentions object or none, of Json or JsonValue.
+template <typename T, typename Mentions> QList<T> listOf(const Mentions &mentions, std::string_view key)
 {
     QList<T> out;
     if (!mentions)
         return out;
-    for (const Json *item : JsonRead::objects(*mentions, key))
+    for (const auto *item : JsonRead::objects(*mentions, key))
         out.push_back(T::fromJson(*item));
     return out;
 }
 
 } // namespace
 
-MentionedTask MentionedTask::fromJson(const Json &object)
+template <typename Object> MentionedTask MentionedTask::fromJson(const Object &object)
 {
     return {JsonRead::integer(object, "id"), JsonRead::string(object, "key"), JsonRead::string(object, "title")};
 }
 
-MentionedDocument MentionedDocument::fromJson(const Json &object)
+template <typename Object> MentionedDocument MentionedDocument::fromJson(const Object &object)
 {
     MentionedDocument d;
     d.id = JsonRead::integer(object, "id");
@@ -33,7 +34,7 @@ MentionedDocument MentionedDocument::fromJson(const Json &object)
     return d;
 }
 
-Message Message::fromJson(const Json &object)
+template <typename Object> Message Message::fromJson(const Object &object)
 {
     Message m;
     m.id = JsonRead::integer(object, "id");
@@ -43,12 +44,12 @@ Message Message::fromJson(const Json &object)
     const auto created = JsonRead::date(object, "created_at");
     m.createdAt = created.value_or(QDateTime::currentDateTime());
     m.updatedAt = JsonRead::date(object, "updated_at").value_or(m.createdAt);
-    if (const Json *user = JsonRead::object(object, "user"))
+    if (const auto user = JsonRead::object(object, "user"))
         m.user = Person::fromJson(*user);
     m.imageUrl = JsonRead::stringOrNull(object, "image_url");
     m.imageWidth = JsonRead::integerOrNull(object, "image_width");
     m.imageHeight = JsonRead::integerOrNull(object, "image_height");
-    const Json *mentions = JsonRead::object(object, "mentions");
+    const auto mentions = JsonRead::object(object, "mentions");
     m.mentionedUsers = listOf<Person>(mentions, "users");
     m.mentionedTasks = listOf<MentionedTask>(mentions, "tasks");
     m.mentionedDocuments = listOf<MentionedDocument>(mentions, "documents");
@@ -69,5 +70,13 @@ bool Message::canDelete(qint64 me, const QDateTime &now) const
 {
     return user && user->id == me && !deletedAt && deleteUntil && now < *deleteUntil;
 }
+
+// The readers take Json and JsonValue alike.
+template MentionedTask MentionedTask::fromJson(const Json &);
+template MentionedTask MentionedTask::fromJson(const JsonValue &);
+template MentionedDocument MentionedDocument::fromJson(const Json &);
+template MentionedDocument MentionedDocument::fromJson(const JsonValue &);
+template Message Message::fromJson(const Json &);
+template Message Message::fromJson(const JsonValue &);
 
 } // namespace velmora

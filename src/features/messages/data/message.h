@@ -21,7 +21,7 @@ struct MentionedTask {
     QString key;
     QString title;
 
-    static MentionedTask fromJson(const Json &object);
+    template <typename Object = Json> static MentionedTask fromJson(const Object &object);
     bool operator==(const MentionedTask &) const = default;
 };
 
@@ -34,7 +34,7 @@ struct MentionedDocument {
     qint64 size = 0; // bytes
     QString extension; // without the point
 
-    static MentionedDocument fromJson(const Json &object);
+    template <typename Object = Json> static MentionedDocument fromJson(const Object &object);
     bool isImage() const { return kind == QLatin1String("image"); }
     bool operator==(const MentionedDocument &) const = default;
 };
@@ -58,7 +58,7 @@ struct Message {
     std::optional<QDateTime> deleteUntil;
 
     // Dates are lenient (anything unreadable is none); every other value of the wrong kind is a JsonTypeError.
-    static Message fromJson(const Json &object);
+    template <typename Object = Json> static Message fromJson(const Object &object);
 
     // Changed more than 2 whole seconds after it was written; events are never edited.
     bool edited() const;

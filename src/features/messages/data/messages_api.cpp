@@ -37,8 +37,8 @@ QCoro::Task<MessagePage> MessagesApi::page(qint64 port, int page)
                 {QStringLiteral("ordering"), "-created_at"},
                 {QStringLiteral("page"), page},
                 {QStringLiteral("page_size"), pageSize}};
-    const Json answer = co_await m_api->get(messagesPath, std::move(query));
-    auto read = Page<Message>::fromJson(JsonRead::asObject(answer), [](const Json &item) { return Message::fromJson(item); });
+    const JsonValue answer = co_await m_api->get<JsonValue>(messagesPath, std::move(query));
+    auto read = Page<Message>::fromJson(JsonRead::asObject(answer), [](const JsonValue &item) { return Message::fromJson(item); });
     MessagePage result;
     result.items = QList<Message>(std::make_move_iterator(read.items.begin()), std::make_move_iterator(read.items.end()));
     result.hasMore = read.hasMore;
@@ -48,9 +48,9 @@ QCoro::Task<MessagePage> MessagesApi::page(qint64 port, int page)
 QCoro::Task<QMap<qint64, Message>> MessagesApi::recent()
 {
     Query query{{QStringLiteral("ordering"), "-created_at"}, {QStringLiteral("page_size"), recentSize}};
-    const Json answer = co_await m_api->get(messagesPath, std::move(query));
+    const JsonValue answer = co_await m_api->get<JsonValue>(messagesPath, std::move(query));
     QMap<qint64, Message> newest;
-    for (const Json *item : JsonRead::objects(JsonRead::asObject(answer), "results")) {
+    for (const JsonValue *item : JsonRead::objects(JsonRead::asObject(answer), "results")) {
         Message m = Message::fromJson(*item);
         if (!newest.contains(m.port))
             newest.insert(m.port, std::move(m));
@@ -104,17 +104,17 @@ QCoro::Task<QMap<qint64, qint64>> MessagesApi::markRead(qint64 port)
 
 QCoro::Task<Message> MessagesApi::send(qint64 port, QString content, std::optional<QString> imagePath)
 {
-    Json answer;
+    JsonValue answer;
     if (imagePath) {
         // The text field goes even when empty: the service tells a photo alone by it.
         FormFields files{{QStringLiteral("image"), *imagePath}};
         FormFields fields{{QStringLiteral("port"), QString::number(port)}, {QStringLiteral("content"), content}};
-        answer = co_await m_api->upload(messagesPath, std::move(files), std::move(fields));
+        answer = co_await m_api->upload<JsonValue>(messagesPath, std::move(files), std::move(fields));
     } else {
         Json body;
         body["port"] = port;
         body["content"] = content.toStdString();
-        answer = co_await m_api->post(messagesPath, std::move(body));
+        answer = co_await m_api->post<JsonValue>(messagesPath, std::move(body));
     }
     co_return Message::fromJson(JsonRead::asObject(answer));
 }
@@ -123,7 +123,7 @@ QCoro::Task<Message> MessagesApi::edit(qint64 id, QString content)
 {
     Json body;
     body["content"] = content.toStdString();
-    const Json answer = co_await m_api->patch(messagePath(id), std::move(body));
+    const JsonValue answer = co_await m_api->patch<JsonValue>(messagePath(id), std::move(body));
     co_return Message::fromJson(JsonRead::asObject(answer));
 }
 
@@ -134,7 +134,7 @@ QCoro::Task<void> MessagesApi::del(qint64 id)
 
 QCoro::Task<Message> MessagesApi::message(qint64 id)
 {
-    const Json answer = co_await m_api->get(messagePath(id));
+    const JsonValue answer = co_await m_api->get<JsonValue>(messagePath(id));
     co_return Message::fromJson(JsonRead::asObject(answer));
 }
 
