@@ -661,8 +661,11 @@ QCoro::Task<void> TaskDetail::_loadEntries()
     } catch (const std::exception &e) {
         logFailure("TaskDetail", e);
     }
+    if (!self)
+        co_return;
+    ++m_answeredLoads;
     // A load started later has the last word.
-    if (!self || load != m_loads)
+    if (load != m_loads)
         co_return;
     if (answer) {
         m_entries = *answer;
