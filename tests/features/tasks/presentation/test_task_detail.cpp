@@ -1,5 +1,6 @@
 // The task detail under the program's root view, against the stand-in: rights, timer, status,
 // entries, both frames and the editor hand-over.
+#include "core/format/bidi.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
@@ -448,7 +449,7 @@ private slots:
         QVERIFY(opened->detail->isSidePane());
         QVERIFY(!opened->detail->editButton());
         QCOMPARE(opened->detail->findChild<DisplayText *>("paneHeading")->text(),
-                 demoTask(app, 219).key + " · Orchard landing page");
+                 isolated(demoTask(app, 219).key) + " · " + isolated("Orchard landing page"));
         AppIconButton *close = nullptr;
         for (auto *button : opened->detail->findChildren<AppIconButton *>())
             if (button->tooltip() == "Close")
