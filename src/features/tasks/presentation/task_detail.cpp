@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "core/debug_log.h"
+#include "core/format/bidi.h"
 #include "core/format/date_formatting.h"
 #include "core/icons/app_icon.h"
 #include "core/theme/app_text_styles.h"
@@ -294,9 +295,10 @@ QWidget *TaskDetail::_panel(QWidget *content)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new TypeMark(_task.type, 18), 0, Qt::AlignVCenter);
-    QString heading = _task.key;
+    // The key and the port's name each keep their own direction.
+    QString heading = isolated(_task.key);
     if (m_port && !m_port->name.isEmpty())
-        heading += QStringLiteral(" · ") + m_port->name;
+        heading += QStringLiteral(" · ") + isolated(m_port->name);
     auto *text = new DisplayText(heading, AppTextStyles::body.withWeight(600), &AppColors::textStrong);
     text->setObjectName(QStringLiteral("paneHeading"));
     text->setMaxLines(1);
@@ -661,8 +663,11 @@ QCoro::Task<void> TaskDetail::_loadEntries()
     } catch (const std::exception &e) {
         logFailure("TaskDetail", e);
     }
+    if (!self)
+        co_return;
+    ++m_answeredLoads;
     // A load started later has the last word.
-    if (!self || load != m_loads)
+    if (load != m_loads)
         co_return;
     if (answer) {
         m_entries = *answer;

@@ -95,6 +95,8 @@ public:
     bool isBusy() const { return m_busy; }
     bool entriesLoaded() const { return m_entriesLoaded; }
     const QList<TimerEntry> &entries() const { return m_entries; }
+    // How many loads of the entries have come back, kept or dropped.
+    int answeredLoads() const { return m_answeredLoads; }
     bool isSidePane() const { return bool(m_actions.onClose); }
 
     // What is drawn now (null when not shown).
@@ -147,6 +149,7 @@ private:
     bool m_entriesLoaded = false;
     bool m_busy = false;
     int m_loads = 0; // numbers the loads, so an older answer never replaces a newer one
+    int m_answeredLoads = 0;
 
     bool m_built = false;
     QVBoxLayout *m_frameLayout = nullptr;

@@ -1,5 +1,6 @@
 #include "features/tasks/presentation/task_overview.h"
 
+#include "core/format/bidi.h"
 #include "core/icons/app_icon.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -243,7 +244,7 @@ void TaskOverview::build(const AppLocalizations &l10n, QVBoxLayout *layout)
     auto *percentLabel = new DisplayText(percentText(percent), AppTextStyles::small.withWeight(700),
                                          &AppColors::textSecondary);
     percentLabel->setObjectName(QStringLiteral("progressPercent"));
-    auto *hint = new PaneHint(l10n.taskProgressHint(QString::number(done), total) + QStringLiteral(" · ")
+    auto *hint = new PaneHint(l10n.taskProgressHint(isolated(QString::number(done)), total) + QStringLiteral(" · ")
                               + l10n.portStatProgressHint());
     hint->setObjectName(QStringLiteral("progressHint"));
     sections.push_back(new PaneSection(l10n.commonProgress(),
@@ -297,7 +298,7 @@ void TaskOverview::build(const AppLocalizations &l10n, QVBoxLayout *layout)
             std::vector<QWidget *> rows;
             for (const _PersonStat &line : people)
                 rows.push_back(new _PersonRow(
-                    line, l10n.taskPersonStat(QString::number(line.open()), QString::number(line.percent())), c.accent));
+                    line, l10n.taskPersonStat(isolated(QString::number(line.open())), isolated(QString::number(line.percent()))), c.accent));
             sections.push_back(new PaneSection(l10n.taskByPerson(), {stacked(rows, 12)}, nullptr, 12));
         }
     }

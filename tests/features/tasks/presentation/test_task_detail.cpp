@@ -1,5 +1,6 @@
 // The task detail under the program's root view, against the stand-in: rights, timer, status,
 // entries, both frames and the editor hand-over.
+#include "core/format/bidi.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
@@ -282,6 +283,25 @@ private slots:
         QVERIFY(detail->timerButton()->label() != QStringLiteral("Pause"));
     }
 
+    // A slow first load of the entries that answers after the one read after a start is dropped.
+    void olderEntriesNeverReplaceNewer()
+    {
+        HostedApp app;
+        app.signIn();
+        const TaskItem task = demoTask(app, 204);
+        app.server->addFault({.method = "GET", .path = "/ports/tasks/204/timers/", .status = 200, .body = "[]",
+                              .headDelay = std::chrono::milliseconds(1200)});
+        auto opened = open(app, task, demoPort(app, "NQ4TZP"));
+        TaskDetail *detail = opened->detail;
+        QVERIFY(!detail->entriesLoaded());
+        QVERIFY(detail->timerButton()->activate());
+        QTRY_COMPARE(opened->started, 1);
+        QTRY_VERIFY(!detail->entries().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(detail->answeredLoads(), 2, 10000);
+        QVERIFY(!detail->entries().isEmpty());
+        QCOMPARE(detail->personLines().size(), 1);
+    }
+
     // Per-person totals: grouped by user in order of first sight, running entries counting the
     // time since the load, the most time first.
     void personTotals()
@@ -429,7 +449,7 @@ private slots:
         QVERIFY(opened->detail->isSidePane());
         QVERIFY(!opened->detail->editButton());
         QCOMPARE(opened->detail->findChild<DisplayText *>("paneHeading")->text(),
-                 demoTask(app, 219).key + " · Orchard landing page");
+                 isolated(demoTask(app, 219).key) + " · " + isolated("Orchard landing page"));
         AppIconButton *close = nullptr;
         for (auto *button : opened->detail->findChildren<AppIconButton *>())
             if (button->tooltip() == "Close")
@@ -488,8 +508,15 @@ private slots:
         }
         QTRY_VERIFY(detail->entriesLoaded());
         QVERIFY(!detail->personLines().isEmpty());
-        QTRY_VERIFY(!detail->findChild<TaskImages *>()->storedTiles().isEmpty());
-        QTRY_VERIFY(detail->findChild<TaskImages *>()->storedTiles()[1]->photo()->hasImage());
+        // The strip drawn now; earlier drawings are on their way out.
+        const auto shownStrip = [detail]() -> TaskImages * {
+            for (TaskImages *strip : detail->findChildren<TaskImages *>())
+                if (strip->isVisible())
+                    return strip;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownStrip() && shownStrip()->storedTiles()[1]->photo()->hasImage());
+        QTRY_VERIFY(shownStrip()->storedTiles()[0]->photo()->hasImage());
         app.snapshot(QStringLiteral("task_detail_%1").arg(QTest::currentDataTag()));
         while (ModalOverlay *top = ModalOverlay::top())
             top->dismiss();

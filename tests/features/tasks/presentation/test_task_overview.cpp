@@ -1,4 +1,5 @@
 // The task overview: its counting rules as tables, and the pane under the program's root view.
+#include "core/format/bidi.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/pressable.h"
 #include "core/widgets/side_pane/side_pane.h"
@@ -113,7 +114,7 @@ private slots:
         auto *overview = app.place(new TaskOverview({}, {.team = true, .portName = [](qint64) { return QString("P"); }}), 1);
         QCOMPARE(overview->findChild<DisplayText *>("progressPercent")->text(), QStringLiteral("0%"));
         QCOMPARE(overview->findChild<DisplayText *>("progressHint")->text(),
-                 QStringLiteral("0 of 0 tasks completed · Weighted by task level"));
+                 isolated("0") + QStringLiteral(" of 0 tasks completed · Weighted by task level"));
         QCOMPARE(cellNames(overview), (QStringList{"To do 0", "In progress 0", "In review 0", "Done 0"}));
         const auto bars = overview->findChildren<PaneBarRow *>();
         QCOMPARE(bars.size(), 3);
