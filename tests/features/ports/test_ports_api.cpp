@@ -162,7 +162,7 @@ private slots:
             "/ports/members/704/", {}, R"({"status":"candidate"})", "done");
         row("setAdmin", 1, [](PortsApi &a) { return none(a.setAdmin(702, true)); }, "PATCH", "/ports/members/702/", {},
             R"({"is_admin":true})", "done");
-        row("removeMember", 1, [](PortsApi &a) { return none(a.removeMember(703)); }, "DELETE", "/ports/members/703/",
+        row("removeMember", 1, [](PortsApi &a) { return none(a.removeMember(705)); }, "DELETE", "/ports/members/705/",
             {}, "", "done");
         // Tasks, documents, money.
         row("tasks", 1, [](PortsApi &a) { return count(test::await(a.tasks(101))); }, "GET", "/ports/tasks/",

@@ -24,6 +24,7 @@
 #include "features/notifications/data/notification_routes.h"
 #include "features/ports/data/money_text.h"
 #include "features/ports/presentation/port_visitor_view.h"
+#include "features/ports/presentation/tabs/members_tab.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/ports/presentation/widgets/port_info.h"
 #include "features/ports/presentation/widgets/port_labels.h"
@@ -667,9 +668,9 @@ QWidget *PortScreen::_tabBody(const QString &id, const Port &port)
         if (self)
             self->_start(self->_load());
     };
-    (void)port;
-    (void)reload;
-    // The tab bodies are wired here as they are built; until then a neutral empty view.
+    if (id == u"members")
+        return new MembersTab(port, api, reload);
+    // The other tab bodies are wired here as they are built; until then a neutral empty view.
     auto *pending = new QWidget;
     pending->setObjectName(QStringLiteral("pendingTab:") + id);
     return pending;
