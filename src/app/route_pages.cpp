@@ -12,6 +12,7 @@
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/ports/presentation/create_port_screen.h"
 #include "features/ports/presentation/ports_screen.h"
+#include "features/ports/presentation/port_screen.h"
 #include "features/settings/presentation/profile_screen.h"
 #include "features/settings/presentation/security_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -109,7 +110,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::ports:
         return new PortsScreen;
     case RouteScreen::port:
-        return titlePage(&AppLocalizations::navPorts);
+        return new PortScreen(match.args.uid, match.args.tab, match.args.task);
     case RouteScreen::messages:
         return titlePage(&AppLocalizations::navMessages);
     case RouteScreen::notifications:

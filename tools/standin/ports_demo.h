@@ -46,5 +46,7 @@ std::string centsText(long long cents);
 // payments and the transfers of the closed demo port; two more ports in which
 // the first demo user is a candidate and an invitee.
 void loadPortDemo(State &state, PortBook &book);
+// Ports the first demo user visits without being in their team, and her ports' invitations.
+void loadVisitDemo(State &state, PortBook &book);
 
 } // namespace velmora::standin

@@ -549,6 +549,11 @@ void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accou
             notFound("PortMember");
         if (owns(port, userId))
             throw HttpError{400, {{"detail", "The owner cannot be removed from the port."}}};
+        // An agreed amount in a port with money paid in is owed at closing: that member stays.
+        if ((*record)["status"] == "accepted" && !(*record)["amount"].is_null()
+            && (centsOf(port["paid_amount"]).value_or(0) > 0 || port.value("payment_verified", false)))
+            throw HttpError{400, {{"code", "member_locked"},
+                                  {"detail", "This member has an agreed amount and stays until the port closes."}}};
         dropFromTeam(port, userId);
         const Json id = (*record)["id"];
         std::erase_if(book->members, [&](const Json &m) { return m["id"] == id; });

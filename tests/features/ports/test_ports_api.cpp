@@ -151,7 +151,7 @@ private slots:
         row("members accepted", 1, [](PortsApi &a) { return count(test::await(a.members(101, "accepted"))); }, "GET",
             "/ports/members/", QStringList{"port=101", "status=accepted"} + whole, "", "3");
         row("members, any status", 1, [](PortsApi &a) { return count(test::await(a.members(101))); }, "GET",
-            "/ports/members/", QStringList{"port=101"} + whole, "", "8");
+            "/ports/members/", QStringList{"port=101"} + whole, "", "10");
         row("invitations", 1, [](PortsApi &a) { return test::await(a.invitations(1)).value(0).portName(); }, "GET",
             "/ports/members/", QStringList{"status=invited"} + whole, "", "Quay booking API");
         row("answerInvitation, declining", 1, [](PortsApi &a) { return none(a.answerInvitation(712, false)); }, "POST",
@@ -162,7 +162,7 @@ private slots:
             "/ports/members/704/", {}, R"({"status":"candidate"})", "done");
         row("setAdmin", 1, [](PortsApi &a) { return none(a.setAdmin(702, true)); }, "PATCH", "/ports/members/702/", {},
             R"({"is_admin":true})", "done");
-        row("removeMember", 1, [](PortsApi &a) { return none(a.removeMember(703)); }, "DELETE", "/ports/members/703/",
+        row("removeMember", 1, [](PortsApi &a) { return none(a.removeMember(705)); }, "DELETE", "/ports/members/705/",
             {}, "", "done");
         // Tasks, documents, money.
         row("tasks", 1, [](PortsApi &a) { return count(test::await(a.tasks(101))); }, "GET", "/ports/tasks/",
@@ -384,7 +384,7 @@ private slots:
         QTest::newRow("member means accepted") << "member" << "" << "" << "B7KW2R:accepted";
         QTest::newRow("candidate") << "candidate" << "" << "" << "L5DS8Q:candidate";
         QTest::newRow("invited") << "invited" << "" << "" << "Q9BK4A:invited";
-        QTest::newRow("any relation") << "" << "" << "" << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner L5DS8Q:candidate Q9BK4A:invited";
+        QTest::newRow("any relation") << "" << "" << "" << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner L5DS8Q:candidate Q9BK4A:invited R4TW7N:request M8XC3D:rejected";
         QTest::newRow("status") << "" << "" << "done" << "H3MV9C:owner";
         QTest::newRow("search in name or description, any case") << "" << "WAREHOUSE" << "" << "B7KW2R:accepted";
     }

@@ -1,6 +1,7 @@
 #include "core/widgets/controls/app_form_field.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/controls/app_text_field.h"
 #include "core/widgets/views/text_block.h"
 
 #include <QVBoxLayout>
@@ -84,6 +85,14 @@ void AppFormField::refresh()
         m_message->setText(shown->text);
         m_message->setColorRole(shown->isError ? &AppColors::dangerText : &AppColors::textFaint);
     }
+}
+
+void showFieldError(AppFormField *row, AppTextField *field, const QMap<QString, QString> &errors, const QString &key)
+{
+    const auto it = errors.constFind(key);
+    const bool has = it != errors.constEnd();
+    row->setError(has ? std::optional<QString>(*it) : std::nullopt);
+    field->setError(has);
 }
 
 } // namespace velmora

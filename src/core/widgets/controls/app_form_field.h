@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QWidget>
 
 #include <optional>
@@ -48,5 +49,10 @@ private:
     std::optional<QString> m_help;
     bool m_required = false;
 };
+
+class AppTextField;
+
+// The service's message for key under the row, with the field marked; both cleared without one.
+void showFieldError(AppFormField *row, AppTextField *field, const QMap<QString, QString> &errors, const QString &key);
 
 } // namespace velmora

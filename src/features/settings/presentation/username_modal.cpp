@@ -70,13 +70,8 @@ void UsernameModal::setBusy(bool busy)
 
 void UsernameModal::showErrors()
 {
-    const auto apply = [this](AppFormField *row, AppTextField *field, const QString &key) {
-        const auto it = m_errors.constFind(key);
-        row->setError(it == m_errors.constEnd() ? std::nullopt : std::optional<QString>(*it));
-        field->setError(it != m_errors.constEnd());
-    };
-    apply(m_nameRow, m_name, QStringLiteral("username"));
-    apply(m_passwordRow, m_password, QStringLiteral("password"));
+    showFieldError(m_nameRow, m_name, m_errors, QStringLiteral("username"));
+    showFieldError(m_passwordRow, m_password, m_errors, QStringLiteral("password"));
 }
 
 QCoro::Task<void> UsernameModal::send(QPointer<UsernameModal> self, SettingsApi api, QString password, QString name)
