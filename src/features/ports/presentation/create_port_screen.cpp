@@ -502,13 +502,7 @@ void CreatePortScreen::_refresh()
         m_picker->ensureBuilt();
     }
 
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        const auto error = m_errors.constFind(it.key());
-        it.value()->setError(error == m_errors.cend() ? std::nullopt : std::optional<QString>(*error));
-    }
-    m_name->setError(m_errors.contains(QStringLiteral("name")));
-    m_desc->setError(m_errors.contains(QStringLiteral("desc")));
-    m_price->setError(m_errors.contains(QStringLiteral("budget")));
+    markFieldErrors(m_fields, m_errors);
     m_role->setError(m_errors.contains(QStringLiteral("roles")));
 
     m_preview->setData({m_name->text().trimmed(), m_desc->text().trimmed(), m_visibility, price, m_due, _allRoles()});

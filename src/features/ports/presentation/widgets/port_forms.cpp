@@ -2,6 +2,8 @@
 
 #include "core/debug_log.h"
 #include "core/network/api_exception.h"
+#include "core/widgets/controls/app_form_field.h"
+#include "core/widgets/controls/app_text_field.h"
 #include "core/widgets/views/display_text.h"
 
 #include <QBoxLayout>
@@ -37,6 +39,17 @@ QMap<QString, QString> fieldErrorMap(const ApiException &error)
     for (const auto &[field, message] : error.fieldErrors())
         out.insert(field, message);
     return out;
+}
+
+void markFieldErrors(const QMap<QString, AppFormField *> &rows, const QMap<QString, QString> &errors)
+{
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const auto error = errors.constFind(it.key());
+        const bool marked = error != errors.cend();
+        it.value()->setError(marked ? std::optional<QString>(*error) : std::nullopt);
+        if (auto *field = qobject_cast<AppTextField *>(it.value()->field()))
+            field->setError(marked);
+    }
 }
 
 QCoro::Task<bool> runPortAction(QWidget *context, const char *owner, ServiceAction action,

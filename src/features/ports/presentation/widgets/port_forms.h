@@ -19,6 +19,7 @@ class QWidget;
 namespace velmora {
 
 class ApiException;
+class AppFormField;
 class DisplayText;
 
 DisplayText *portText(const QString &value, const TextStyle &style, QColor AppColors::*role, int maxLines = 0);
@@ -27,6 +28,9 @@ QWidget *portBox(bool horizontal, int spacing, const QMargins &margins = {});
 // Every white-space character removed: "2 500" is "2500".
 QString withoutSpaces(QString text);
 QMap<QString, QString> fieldErrorMap(const ApiException &error);
+// Each row shows the message of its field, or its help when there is none; a row whose field is
+// a text field marks that field too.
+void markFieldErrors(const QMap<QString, AppFormField *> &rows, const QMap<QString, QString> &errors);
 
 // runAction, where an error that is not the service's is logged under owner and answers false,
 // so a form's busy state always ends.
