@@ -194,6 +194,7 @@ void loadPortDemo(State &state, PortBook &book)
          {"fee", "0.00"}, {"net", "300.50"}, {"currency", "USD"}},
     };
     loadHiringDemo(state, book);
+    loadPortTabsDemo(state, book);
 }
 
 } // namespace velmora::standin

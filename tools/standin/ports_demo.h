@@ -46,5 +46,7 @@ std::string centsText(long long cents);
 // payments and the transfers of the closed demo port; two more ports in which
 // the first demo user is a candidate and an invitee.
 void loadPortDemo(State &state, PortBook &book);
+// The first demo user's half-paid kiosk port (port_tabs_demo.cpp).
+void loadPortTabsDemo(State &state, PortBook &book);
 
 } // namespace velmora::standin
