@@ -148,10 +148,10 @@ _DocumentRow::_DocumentRow(const PortDocument &doc, const QString &subtitle, boo
     });
     m_key = chip;
     layout->addWidget(chip);
-    m_download = new AppIconButton(AppIcons::download, l10n.portDownload(doc.name()), [run] { run(&DocumentsTab::_download); });
+    m_download = new AppIconButton(AppIcons::download, l10n.portDownload(isolated(doc.name())), [run] { run(&DocumentsTab::_download); });
     layout->addWidget(m_download);
     if (canDelete) {
-        m_delete = new AppIconButton(AppIcons::trash, l10n.deleteNamedTitle(doc.name()),
+        m_delete = new AppIconButton(AppIcons::trash, l10n.deleteNamedTitle(isolated(doc.name())),
                                      [run] { run(&DocumentsTab::_delete); }, AppIconButtonVariant::danger);
         layout->addWidget(m_delete);
     }
@@ -482,7 +482,7 @@ QCoro::Task<void> DocumentsTab::_delete(PortDocument doc)
 {
     QPointer<DocumentsTab> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
-    auto asking = showConfirm(this, l10n.deleteNamedTitle(doc.name()), l10n.portDocDeleteMessage(), l10n.deleteLabel(),
+    auto asking = showConfirm(this, l10n.deleteNamedTitle(isolated(doc.name())), l10n.portDocDeleteMessage(), l10n.deleteLabel(),
                               l10n.cancel(), {.danger = true});
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self)
@@ -491,7 +491,7 @@ QCoro::Task<void> DocumentsTab::_delete(PortDocument doc)
     const qint64 id = doc.id();
     // Kept in this frame: the request runs inside it.
     const ServiceAction action = [api, id]() mutable -> QCoro::Task<void> { co_await api.deleteDocument(id); };
-    auto running = runAction(this, action, L10nContext::l10n(this).portDocDeleted(doc.name()));
+    auto running = runAction(this, action, L10nContext::l10n(this).portDocDeleted(isolated(doc.name())));
     const bool done = co_await std::move(running);
     if (!done || !self)
         co_return;
@@ -547,7 +547,7 @@ QCoro::Task<void> DocumentsTab::_uploadOne(QString path)
         m_docs.prepend(**uploaded);
         _rebuildRows();
         const QString file = path.section(u'/', -1);
-        showToast(this, L10nContext::l10n(this).portUploaded(file, isolated(QStringLiteral("#") + (*uploaded)->key())),
+        showToast(this, L10nContext::l10n(this).portUploaded(isolated(file), isolated(QStringLiteral("#") + (*uploaded)->key())),
                   ToastTone::success);
     }
     _refresh();
