@@ -195,6 +195,7 @@ void loadPortDemo(State &state, PortBook &book)
     };
     loadHiringDemo(state, book);
     loadVisitDemo(state, book);
+    loadPortTabsDemo(state, book);
 }
 
 } // namespace velmora::standin

@@ -48,5 +48,7 @@ std::string centsText(long long cents);
 void loadPortDemo(State &state, PortBook &book);
 // Ports the first demo user visits without being in their team, and her ports' invitations.
 void loadVisitDemo(State &state, PortBook &book);
+// The first demo user's half-paid kiosk port (port_tabs_demo.cpp).
+void loadPortTabsDemo(State &state, PortBook &book);
 
 } // namespace velmora::standin

@@ -9,7 +9,8 @@ void addRoutes(StandinServer &server)
     addSettingsRoutes(server, book);
     addProfileRoutes(server, book);
     addSecurityRoutes(server, book);
-    addPortRoutes(server, book); // before the task routes: its demo ports come first
+    const auto ports = addPortRoutes(server, book); // before the task routes: its demo ports come first
+    addPortSettingsRoutes(server, ports);
     addTaskRoutes(server);
     addDocumentRoutes(server);
     addShellRoutes(server);

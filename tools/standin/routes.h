@@ -15,8 +15,11 @@ std::shared_ptr<AuthBook> addAuthRoutes(StandinServer &server);
 void addSettingsRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addProfileRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
 void addSecurityRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &book);
-// The accounts tell whether a user's phone is verified.
-void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts);
+struct PortBook;
+// The ports area; the accounts tell whether a user's phone is verified, and its book is shared
+// with the settings routes of a port.
+std::shared_ptr<PortBook> addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts);
+void addPortSettingsRoutes(StandinServer &server, const std::shared_ptr<PortBook> &ports);
 void addTaskRoutes(StandinServer &server);
 void addDocumentRoutes(StandinServer &server);
 void addShellRoutes(StandinServer &server);

@@ -1,3 +1,4 @@
+#include "standin/ports_demo.h"
 #include "standin/routes.h"
 #include "standin/standin_server.h"
 
@@ -116,6 +117,13 @@ void addDocumentRoutes(StandinServer &server)
         const Json &doc = visibleDocument(call, call.matchId(1));
         const long long id = doc["id"].get<long long>();
         const Json portId = doc["port"];
+        // Managers and the uploader may delete; on a closed port only the owner.
+        const Json &port = *call.state.port(portId.get<long long>());
+        const bool owner = port["owner"]["id"] == call.userId;
+        const bool uploader = doc["user"].is_object() && doc["user"]["id"] == call.userId;
+        const bool allowed = port["status"] == "done" ? owner : (manages(port, call.userId) || uploader);
+        if (!allowed)
+            throw HttpError{403, {{"detail", "You do not have permission to perform this action."}}};
         std::erase_if(call.state.documents, [id](const Json &d) { return d["id"] == id; });
         call.state.documentContent.erase(id);
         call.noContent();

@@ -22,7 +22,7 @@ using Book = std::shared_ptr<PortBook>;
 
 const std::set<std::string> kOpenStatuses = {"track", "risk", "review"};
 const std::set<std::string> kVisibilities = {"public", "link", "private"};
-constexpr long long kFeePercent = 5;
+constexpr long long kFeePercent = 10;
 
 [[noreturn]] void notFound(const char *what)
 {
@@ -244,7 +244,7 @@ Json closePlan(const Json &port, PortBook &book, State &state)
 
 } // namespace
 
-void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts)
+std::shared_ptr<PortBook> addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accounts)
 {
     const Book book = std::make_shared<PortBook>();
     server.withState([&](State &state) { loadPortDemo(state, *book); });
@@ -322,7 +322,7 @@ void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accou
         call.json(200, portView(call.state, *book, seenPort(call, *book, call.match(1)), call.userId));
     });
 
-    server.route("PATCH", R"(/ports/([A-Z0-9]+)/)", Access::signedIn, [book, changed](Call &call) {
+    server.route("PATCH", R"(/ports/([A-Z0-9]+)/)", Access::signedIn, [book, changed, accounts](Call &call) {
         Json &port = seenPort(call, *book, call.match(1));
         if (!manages(port, call.userId))
             forbidden();
@@ -333,11 +333,18 @@ void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accou
             invalid("status", "\"" + body["status"].dump() + "\" is not a valid choice.");
         if (body.contains("visibility") && !(body["visibility"].is_string() && kVisibilities.count(body["visibility"].get<std::string>())))
             invalid("visibility", "\"" + body["visibility"].dump() + "\" is not a valid choice.");
-        if (body.contains("name") && !(body["name"].is_string() && !body["name"].get<std::string>().empty()))
+        if (body.contains("name")
+            && !(body["name"].is_string() && body["name"].get<std::string>().find_first_not_of(" \t\n") != std::string::npos))
             invalid("name", "This field may not be blank.");
+        // Going public takes a verified phone.
+        if (body.contains("visibility") && body["visibility"] == "public" && port["visibility"] != "public"
+            && !phoneVerified(accounts, call.state, call.userId))
+            throw HttpError{403, {{"code", "phone_required"}, {"detail", "Verify your phone number to make a port public."}}};
         if (body.contains("is_hiring") && !body["is_hiring"].is_boolean())
             invalid("is_hiring", "Must be a valid boolean.");
         const auto budget = moneyField(body, "budget");
+        if (body.contains("budget") && !budget && centsOf(port["paid_amount"]).value_or(0) > 0)
+            invalid("budget", "A port that holds paid money keeps its price.");
         for (const char *key : {"name", "desc", "status", "visibility", "deadline", "is_hiring", "roles"})
             if (body.contains(key))
                 port[key] = body[key];
@@ -701,6 +708,7 @@ void addPortRoutes(StandinServer &server, const std::shared_ptr<AuthBook> &accou
                      call.noContent();
                      changed((*port)["id"], accept ? "offer_accepted" : "offer_declined");
                  });
+    return book;
 }
 
 } // namespace velmora::standin

@@ -31,6 +31,8 @@ bool AddressOpener::allows(const QUrl &url, Purpose purpose, bool loopbackOrigin
 {
     if (!url.isValid() || url.isRelative())
         return false;
+    if (purpose == Purpose::localFile)
+        return url.isLocalFile() && url.host().isEmpty() && !url.toLocalFile().isEmpty();
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return !url.host().isEmpty();

@@ -14,10 +14,11 @@ class UrlOpener;
 // The one way the program opens an address outside itself, with the desktop's handler.
 // It takes web addresses with a host over https; plain http only to a loopback host and only
 // in a build whose service origins are loopback (the stand-in); an "otpauth" address only for
-// the authenticator set-up. Anything else is refused in the call and logged.
+// the authenticator set-up; a local file only for opening a downloaded file. Anything else is
+// refused in the call and logged.
 class AddressOpener {
 public:
-    enum class Purpose { web, authenticator };
+    enum class Purpose { web, authenticator, localFile };
 
     AddressOpener(std::shared_ptr<engine::UrlOpener> platform, bool loopbackOrigins);
 

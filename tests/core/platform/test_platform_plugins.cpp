@@ -68,6 +68,7 @@ private slots:
         QTest::addColumn<bool>("allowed");
         const int web = int(Purpose::web);
         const int authenticator = int(Purpose::authenticator);
+        const int localFile = int(Purpose::localFile);
         QTest::newRow("https") << "https://velmora.app/download" << web << false << true;
         QTest::newRow("upper-case scheme") << "HTTPS://velmora.app/download" << web << false << true;
         QTest::newRow("https, no host") << "https:///download" << web << false << false;
@@ -88,6 +89,9 @@ private slots:
         QTest::newRow("relative") << "/download" << web << true << false;
         QTest::newRow("mail") << "mailto:team@velmora.app" << web << false << false;
         QTest::newRow("empty") << "" << web << true << false;
+        QTest::newRow("a downloaded file") << "file:///tmp/velmora_a1/Plan.pdf" << localFile << false << true;
+        QTest::newRow("a file on another host") << "file://server/share/Plan.pdf" << localFile << false << false;
+        QTest::newRow("web address as a file") << "https://velmora.app/Plan.pdf" << localFile << true << false;
     }
     void addressTable()
     {

@@ -196,7 +196,7 @@ private slots:
 
     void unreadFollowsReadsAndMessages()
     {
-        QCOMPARE(await(api().unread()), (QMap<qint64, qint64>{{101, 2}, {102, 1}, {103, 0}}));
+        QCOMPARE(await(api().unread()), (QMap<qint64, qint64>{{101, 2}, {102, 1}, {103, 0}, {130, 0}}));
         await(api().markRead(101));
         QCOMPARE(await(api().unread()).value(101), qint64(0));
         standin::pushMessage(server(), 101, 3, "one more");
@@ -213,7 +213,7 @@ private slots:
     void threadsKeepTheTeamOrder()
     {
         const auto threads = await(api().threads());
-        QCOMPARE(threads.size(), 3);
+        QCOMPARE(threads.size(), 4);
         QCOMPARE(threads[0].port.id, qint64(101));
         QVERIFY(threads[0].last);
         QCOMPARE(threads[0].last->content, QStringLiteral("Nice. I will look at the receipt crash after lunch."));

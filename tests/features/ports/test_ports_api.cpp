@@ -115,7 +115,7 @@ private slots:
         };
         // Ports.
         row("list", 1, [](PortsApi &a) { return count(test::await(a.list(1, "team", "", std::nullopt)).items); },
-            "GET", "/ports/", {"role=team", "page=1", "page_size=20"}, "", "3");
+            "GET", "/ports/", {"role=team", "page=1", "page_size=20"}, "", "4");
         row("list, every filter", 1,
             [](PortsApi &a) { return test::await(a.list(1, "owner", "harbor", "track")).items.at(0).name(); }, "GET",
             "/ports/", {"role=owner", "status=track", "search=harbor", "page=1", "page_size=20"}, "", "Harbor mobile app");
@@ -141,7 +141,7 @@ private slots:
                 const ClosePlan c = test::await(a.closePlan("NQ4TZP"));
                 return c.paid() + u' ' + c.feeTotal() + u' ' + c.refund() + u' ' + count(c.payouts());
             },
-            "GET", "/ports/NQ4TZP/close/", {}, "", "6000.00 365.00 0.00 3");
+            "GET", "/ports/NQ4TZP/close/", {}, "", "6000.00 730.00 0.00 3");
         row("close", 1, [](PortsApi &a) { return count(test::await(a.close("NQ4TZP"))); }, "POST", "/ports/NQ4TZP/close/",
             {}, "", "3");
         row("join", 6,
@@ -379,12 +379,13 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("ports");
-        QTest::newRow("team") << "team" << "" << "" << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner";
-        QTest::newRow("owner") << "owner" << "" << "" << "NQ4TZP:owner H3MV9C:owner";
+        QTest::newRow("team") << "team" << "" << "" << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner W4PT7N:owner";
+        QTest::newRow("owner") << "owner" << "" << "" << "NQ4TZP:owner H3MV9C:owner W4PT7N:owner";
         QTest::newRow("member means accepted") << "member" << "" << "" << "B7KW2R:accepted";
         QTest::newRow("candidate") << "candidate" << "" << "" << "L5DS8Q:candidate";
         QTest::newRow("invited") << "invited" << "" << "" << "Q9BK4A:invited";
-        QTest::newRow("any relation") << "" << "" << "" << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner L5DS8Q:candidate Q9BK4A:invited R4TW7N:request M8XC3D:rejected";
+        QTest::newRow("any relation") << "" << "" << ""
+                                      << "NQ4TZP:owner B7KW2R:accepted H3MV9C:owner L5DS8Q:candidate Q9BK4A:invited R4TW7N:request M8XC3D:rejected W4PT7N:owner";
         QTest::newRow("status") << "" << "" << "done" << "H3MV9C:owner";
         QTest::newRow("search in name or description, any case") << "" << "WAREHOUSE" << "" << "B7KW2R:accepted";
     }
@@ -466,7 +467,7 @@ private slots:
                                               << 111;
         QTest::newRow("offer") << 1 << PortsCall([](PortsApi &a) { return none(a.sendOffer(704, "10", "")); }) << 101;
         QTest::newRow("payment") << 1 << PortsCall([](PortsApi &a) { return none(a.startPayment(101)); }) << 101;
-        QTest::newRow("document deleted") << 1 << PortsCall([](PortsApi &a) { return none(a.deleteDocument(504)); })
+        QTest::newRow("document deleted") << 2 << PortsCall([](PortsApi &a) { return none(a.deleteDocument(504)); })
                                           << 102;
     }
     void writesAnnounceTheirPort()
@@ -489,7 +490,7 @@ private slots:
     {
         const QList<PortTransfer> made = test::await(api().close("NQ4TZP"));
         QCOMPARE(made.size(), 3);
-        QCOMPARE(made[0].net(), "2850.00"); // 3000 less the 5 % fee
+        QCOMPARE(made[0].net(), "2700.00"); // 3000 less the 10 % fee
         QVERIFY(test::await(api().get("NQ4TZP")).isClosed());
         QCOMPARE(test::failureOf(api().close("NQ4TZP"))->statusCode(), 400);
         QCOMPARE(test::failureOf(api().update("NQ4TZP", Json{{"status", "track"}}))->code(), "port_closed");

@@ -492,13 +492,14 @@ private slots:
         const StorageData &data = *page->data();
         QCOMPARE(page->totalText()->text(), formatBytes(double(data.used)));
         QCOMPARE(plain(page->limitText()->text()), QStringLiteral("of 10 GB"));
-        QCOMPARE(page->portRows().size(), 3);
+        QCOMPARE(page->portRows().size(), 4);
         PortRow *closed = page->portRows().at(2);
         QCOMPARE(closed->name(), QStringLiteral("Orchard landing page"));
         QVERIFY(closed->closedBadge());
         QCOMPARE(plain(closed->detail()), QString());
         QCOMPARE(closed->bar()->share(), 0.0);
-        QVERIFY(closed->isLast());
+        QVERIFY(!closed->isLast());
+        QVERIFY(page->portRows().last()->isLast());
         QVERIFY2(plain(page->portRows().at(0)->detail()).startsWith(QStringLiteral("3 files · ")), qPrintable(plain(page->portRows().at(0)->detail())));
         QVERIFY(plain(page->portRows().at(0)->detail()).contains(QLatin1String("chat images 194 KB")));
         QVERIFY(!page->upsell()); // premium

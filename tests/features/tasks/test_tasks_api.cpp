@@ -106,14 +106,14 @@ private slots:
         row("task", [](TasksApi &a) { return test::await(a.task(201)).title; },
             "GET", "/ports/tasks/201/", {}, "", "Berth map loads slowly on 3G");
         row("tasks", [=](TasksApi &a) { return count(test::await(a.tasks())); },
-            "GET", "/ports/tasks/", list, "", "20");
+            "GET", "/ports/tasks/", list, "", "30");
         row("tasks of a port, board only",
             [=](TasksApi &a) { return count(test::await(a.tasks({.port = 101, .status = "task"}))); },
             "GET", "/ports/tasks/", QStringList{"port=101", "status=task"} + list, "", "10");
         row("tasks of an assignee", [=](TasksApi &a) { return count(test::await(a.tasks({.assignee = 1}))); },
             "GET", "/ports/tasks/", QStringList{"assignee=1"} + list, "", "3");
         row("teamPorts", [=](TasksApi &a) { return count(test::await(a.teamPorts())); },
-            "GET", "/ports/", QStringList{"role=team"} + list, "", "3");
+            "GET", "/ports/", QStringList{"role=team"} + list, "", "4");
         row("port", [](TasksApi &a) { return test::await(a.port("NQ4TZP")).name; },
             "GET", "/ports/NQ4TZP/", {}, "", "Harbor mobile app");
         row("timerEntries", [=](TasksApi &a) { return count(test::await(a.timerEntries(101)).entries); },
@@ -662,7 +662,7 @@ private slots:
     void teamPortsCarryTheUsersRole()
     {
         const QList<PortRef> ports = test::await(api().teamPorts());
-        QCOMPARE(ports.size(), 3);
+        QCOMPARE(ports.size(), 4);
         QCOMPARE(ports[0].role, QString("owner"));
         QVERIFY(ports[0].canManage());
         QCOMPARE(ports[1].role, QString("accepted"));
@@ -670,9 +670,9 @@ private slots:
         QVERIFY(ports[2].isClosed());
         QVERIFY(!ports[0].team.isEmpty());
 
-        signInAs(2); // an admin of the first port, owner of the second
+        signInAs(2); // an admin of the first port, owner of the second, member of the kiosk port
         const QList<PortRef> theirs = test::await(api().teamPorts());
-        QCOMPARE(theirs.size(), 2);
+        QCOMPARE(theirs.size(), 3);
         QVERIFY(theirs[0].isAdmin);
         QVERIFY(theirs[0].canManage());
         QCOMPARE(theirs[1].role, QString("owner"));

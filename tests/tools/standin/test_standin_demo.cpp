@@ -53,6 +53,9 @@ private slots:
         for (const Json &doc : documents) {
             for (const char *key : {"id", "name", "key", "kind", "url", "size", "created_at", "user"})
                 QVERIFY2(doc.contains(key), doc["name"].get<std::string>().c_str());
+            // A file whose uploader's account is gone has none.
+            if (doc["user"].is_null())
+                continue;
             QVERIFY(doc["user"]["id"].get<long long>() > 0);
             QVERIFY(!doc["user"]["username"].get<std::string>().empty());
         }

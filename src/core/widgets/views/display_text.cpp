@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -177,7 +178,7 @@ int DisplayText::shownLines() const
 
 QSize DisplayText::sizeHint() const
 {
-    const double w = std::ceil(m_layout.naturalWidth(m_text));
+    const double w = std::min(std::ceil(m_layout.naturalWidth(m_text)), double(maximumWidth()));
     return QSize(int(w), int(std::ceil(m_layout.height(m_text, w + 1))));
 }
 
@@ -190,7 +191,8 @@ QSize DisplayText::minimumSizeHint() const
 
 int DisplayText::heightForWidth(int width) const
 {
-    return int(std::ceil(m_layout.height(m_text, width)));
+    // A layout may offer more than the text may take (an aligned item): it wraps at its maximum.
+    return int(std::ceil(m_layout.height(m_text, std::min(width, maximumWidth()))));
 }
 
 void DisplayText::paintEvent(QPaintEvent *)

@@ -100,6 +100,16 @@ QString fileSizeText(qint64 bytes)
     return number + u' ' + QLatin1String(units[unit]);
 }
 
+QString inlineAddress(const QString &url)
+{
+    QUrl address(url);
+    QUrlQuery query(address);
+    query.removeAllQueryItems(QStringLiteral("inline"));
+    query.addQueryItem(QStringLiteral("inline"), QStringLiteral("1"));
+    address.setQuery(query);
+    return address.toString(QUrl::FullyEncoded);
+}
+
 void removeDownloadFolders()
 {
     removePrivateFolders();

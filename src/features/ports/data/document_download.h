@@ -34,6 +34,10 @@ QString safeFileName(const QString &name);
 // "1023 B", "1.5 KB", "11 KB", "1024 GB".
 QString fileSizeText(qint64 bytes);
 
+// The address with "inline=1" in its query (asks the service for a view in place); a query it
+// already has is kept, an "inline" in it replaced.
+QString inlineAddress(const QString &url);
+
 // Removes the private folders of this run, downloads among them (also done when the application quits).
 void removeDownloadFolders();
 

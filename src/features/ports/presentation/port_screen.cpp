@@ -24,7 +24,11 @@
 #include "features/notifications/data/notification_routes.h"
 #include "features/ports/data/money_text.h"
 #include "features/ports/presentation/port_visitor_view.h"
+#include "features/ports/presentation/hiring_tab.h"
+#include "features/ports/presentation/tabs/analytics_tab.h"
+#include "features/ports/presentation/tabs/documents_tab.h"
 #include "features/ports/presentation/tabs/members_tab.h"
+#include "features/ports/presentation/tabs/settings_tab.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/ports/presentation/widgets/port_info.h"
 #include "features/ports/presentation/widgets/port_labels.h"
@@ -660,6 +664,14 @@ QWidget *PortScreen::_portHeader(const AppLocalizations &l10n)
     return header;
 }
 
+QCoro::Task<void> PortScreen::_reloadOf(QPointer<PortScreen> self)
+{
+    if (!self)
+        co_return;
+    auto loading = self->_load();
+    co_await std::move(loading);
+}
+
 QWidget *PortScreen::_tabBody(const QString &id, const Port &port)
 {
     PortsApi api = _api();
@@ -670,6 +682,14 @@ QWidget *PortScreen::_tabBody(const QString &id, const Port &port)
     };
     if (id == u"members")
         return new MembersTab(port, api, reload);
+    if (id == u"hiring")
+        return new HiringTab(port, api, reload);
+    if (id == u"documents")
+        return new DocumentsTab(port, api);
+    if (id == u"analytics")
+        return new AnalyticsTab(port, api);
+    if (id == u"settings")
+        return new SettingsTab(port, api, [self] { return _reloadOf(self); });
     // The other tab bodies are wired here as they are built; until then a neutral empty view.
     auto *pending = new QWidget;
     pending->setObjectName(QStringLiteral("pendingTab:") + id);

@@ -137,6 +137,8 @@ public:
     int loadsFinished() const { return m_loadsFinished; }
 
     QCoro::Task<void> _load();
+    // A reload for a tab that waits for it; nothing once the page is gone.
+    static QCoro::Task<void> _reloadOf(QPointer<PortScreen> self);
     QCoro::Task<void> _changeStatus();
     void _select(const QString &id);
     void _retry();

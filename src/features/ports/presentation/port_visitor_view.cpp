@@ -12,7 +12,8 @@
 #include "core/widgets/views/l10n_context.h"
 #include "core/widgets/views/status_badge.h"
 #include "features/ports/data/money_text.h"
-#include "features/ports/presentation/port_dialogs.h"
+#include "features/ports/presentation/join_dialog.h"
+#include "features/ports/presentation/offer_dialog.h"
 #include "features/ports/presentation/widgets/port_labels.h"
 #include "features/tasks/presentation/task_marks.h"
 #include "l10n/app_localizations.h"
@@ -412,9 +413,9 @@ void _VisitorView::build(const AppLocalizations &l10n, QVBoxLayout *layout)
 QCoro::Task<void> _VisitorView::_join()
 {
     QPointer<_VisitorView> self(this);
-    auto asking = showJoinPortDialog(this, m_api, m_port);
-    const bool sent = co_await std::move(asking);
-    if (!self || !sent)
+    auto asking = showJoinPortModal(this, m_api, m_port);
+    const std::optional<bool> sent = co_await std::move(asking);
+    if (!self || sent != true)
         co_return;
     showToast(this, L10nContext::l10n(this).portRequestSent(), ToastTone::success);
     auto reloading = m_reload();
@@ -447,7 +448,7 @@ QCoro::Task<void> _VisitorView::_viewOffer()
         co_return;
     QPointer<_VisitorView> self(this);
     Reload reload = m_reload;
-    auto showing = showOfferDialog(this, m_api, m_port.isClosed(), *membership);
+    auto showing = showOfferModal(this, m_api, m_port.isClosed(), *membership);
     co_await std::move(showing);
     if (!self)
         co_return;

@@ -384,7 +384,10 @@ private slots:
         if (narrow) {
             m_window->root.resize(899, 700);
         } else {
-            server().withState([](standin::State &state) { (*state.port(101))["status"] = "done"; });
+            server().withState([](standin::State &state) {
+                (*state.port(101))["status"] = "done";
+                (*state.port(130))["status"] = "done";
+            });
             services().portsVersion.set(services().portsVersion.value() + 1);
         }
         QTRY_COMPARE(m_navigation->current, ShellBranch::tasks);

@@ -441,7 +441,7 @@ int BarRow::percentOf(double share)
     return int(std::lround(share * 100));
 }
 
-BarRow::BarRow(const QString &label, double share, const QString &value, const QColor &color, QWidget *parent)
+BarRow::BarRow(const QString &label, double share, const QString &value, std::optional<QColor> color, QWidget *parent)
     : QWidget(parent)
 {
     QHBoxLayout *layout = row(this, 10);

@@ -243,7 +243,9 @@ private:
 class BarRow : public QWidget {
     Q_OBJECT
 public:
-    BarRow(const QString &label, double share, const QString &value, const QColor &color, QWidget *parent = nullptr);
+    // Without a colour the bar is in the accent colour of the theme shown.
+    BarRow(const QString &label, double share, const QString &value, std::optional<QColor> color = std::nullopt,
+           QWidget *parent = nullptr);
     static int percentOf(double share);
     PortProgress *bar() const { return m_bar; }
 
