@@ -111,24 +111,6 @@ protected:
     }
 };
 
-// A done task's title, struck through.
-class StruckText : public DisplayText {
-public:
-    using DisplayText::DisplayText;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        DisplayTextLayout layout;
-        layout.font = style().font();
-        layout.font.setStrikeOut(true);
-        layout.lineHeight = style().lineHeight();
-        layout.maxLines = maxLines();
-        QPainter painter(this);
-        layout.paint(painter, QRectF(rect()), text(), color(), layoutDirection());
-    }
-};
-
 BadgeTone groupTone(TaskGroup group)
 {
     switch (group) {
@@ -176,9 +158,10 @@ _PublicTaskRow::_PublicTaskRow(const AppLocalizations &l10n, const PublicTask &t
     firstRow->setSpacing(10);
     firstRow->addWidget(new TypeMark(task.type(), 16), 0, Qt::AlignTop);
     const bool done = task.group() == TaskGroup::done;
-    DisplayText *title = done ? new StruckText(task.title(), AppTextStyles::body.withWeight(600), &AppColors::textMuted)
-                              : new DisplayText(task.title(), AppTextStyles::body.withWeight(600), &AppColors::text);
+    auto *title = new DisplayText(task.title(), AppTextStyles::body.withWeight(600),
+                                  done ? &AppColors::textMuted : &AppColors::text);
     title->setMaxLines(m_expanded ? 0 : 4);
+    title->setStrikeOut(done);
     firstRow->addWidget(title, 1, Qt::AlignVCenter);
     if (m_expandable) {
         auto *chevron = new _PortIcon(m_expanded ? AppIcons::chevronUp : AppIcons::chevronDown, 16, 1.7,
