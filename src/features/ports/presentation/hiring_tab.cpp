@@ -20,6 +20,7 @@
 #include "core/widgets/views/loading_spinner.h"
 #include "core/widgets/views/rounded_frame.h"
 #include "core/widgets/views/status_badge.h"
+#include "core/widgets/views/wrap_row.h"
 #include "features/ports/data/money_text.h"
 #include "features/ports/presentation/create_port_preview.h"
 #include "features/ports/presentation/offer_dialog.h"
@@ -334,8 +335,8 @@ QWidget *HiringTab::_applicant(const AppLocalizations &l10n, const PortMember &m
     if (const auto offer = member.offer())
         facts.push_back(new StatusBadge(l10n.portOfferBadge(isolated(moneyText(offer->amount(), member.currency()))),
                                         BadgeTone::warning));
-    auto *factsRow = new _WrapRow(12, 4);
-    factsRow->setItems(facts);
+    auto *factsRow = new WrapRow(12, 4);
+    factsRow->setViews(QList<QWidget *>(facts.begin(), facts.end()));
     column->addWidget(factsRow);
 
     if (m_port.isClosed())
