@@ -11,6 +11,7 @@
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
 #include "core/widgets/views/status_badge.h"
+#include "core/widgets/views/wrap_row.h"
 #include "features/ports/data/money_text.h"
 #include "features/ports/presentation/join_dialog.h"
 #include "features/ports/presentation/offer_dialog.h"
@@ -31,57 +32,6 @@ namespace velmora {
 namespace {
 
 constexpr char className[] = "PortScreen";
-
-// Badges at their natural width, wrapping, 6 apart both ways.
-class BadgeWrap : public QWidget {
-public:
-    static constexpr int spacing = 6;
-    explicit BadgeWrap(const QList<QWidget *> &items)
-    {
-        for (QWidget *item : items) {
-            item->setParent(this);
-            m_items << item;
-        }
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return flow(width, false); }
-    QSize sizeHint() const override
-    {
-        int w = 0;
-        for (const QWidget *item : m_items)
-            w += item->sizeHint().width() + spacing;
-        return {std::max(0, w - spacing), flow(std::max(1, w), false)};
-    }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { flow(width(), true); }
-
-private:
-    int flow(int width, bool place) const
-    {
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        int x = 0, y = 0, rowHeight = 0;
-        for (QWidget *item : m_items) {
-            const QSize hint = item->sizeHint();
-            const int w = std::min(hint.width(), width);
-            if (x > 0 && x + w > width) {
-                x = 0;
-                y += rowHeight + spacing;
-                rowHeight = 0;
-            }
-            if (place)
-                item->setGeometry(rtl ? width - x - w : x, y, w, hint.height());
-            rowHeight = std::max(rowHeight, hint.height());
-            x += w + spacing;
-        }
-        return m_items.isEmpty() ? 0 : y + rowHeight;
-    }
-    QList<QWidget *> m_items;
-};
 
 QVBoxLayout *column(QWidget *owner, int spacing = 0, const QMargins &margins = {})
 {
@@ -108,24 +58,6 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), AppThemeContext::colors(this).divider);
-    }
-};
-
-// A done task's title, struck through.
-class StruckText : public DisplayText {
-public:
-    using DisplayText::DisplayText;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        DisplayTextLayout layout;
-        layout.font = style().font();
-        layout.font.setStrikeOut(true);
-        layout.lineHeight = style().lineHeight();
-        layout.maxLines = maxLines();
-        QPainter painter(this);
-        layout.paint(painter, QRectF(rect()), text(), color(), layoutDirection());
     }
 };
 
@@ -176,9 +108,10 @@ _PublicTaskRow::_PublicTaskRow(const AppLocalizations &l10n, const PublicTask &t
     firstRow->setSpacing(10);
     firstRow->addWidget(new TypeMark(task.type(), 16), 0, Qt::AlignTop);
     const bool done = task.group() == TaskGroup::done;
-    DisplayText *title = done ? new StruckText(task.title(), AppTextStyles::body.withWeight(600), &AppColors::textMuted)
-                              : new DisplayText(task.title(), AppTextStyles::body.withWeight(600), &AppColors::text);
+    auto *title = new DisplayText(task.title(), AppTextStyles::body.withWeight(600),
+                                  done ? &AppColors::textMuted : &AppColors::text);
     title->setMaxLines(m_expanded ? 0 : 4);
+    title->setStrikeOut(done);
     firstRow->addWidget(title, 1, Qt::AlignVCenter);
     if (m_expandable) {
         auto *chevron = new _PortIcon(m_expanded ? AppIcons::chevronUp : AppIcons::chevronDown, 16, 1.7,
@@ -320,7 +253,8 @@ void _VisitorView::build(const AppLocalizations &l10n, QVBoxLayout *layout)
     QList<QWidget *> badges{new StatusBadge(portStatusLabel(l10n, port.status()), portStatusTone(port.status()))};
     if (port.paymentVerified())
         badges << new StatusBadge(l10n.commonPaymentVerified(), BadgeTone::success, AppIcons::checkCircle);
-    auto *badgeWrap = new BadgeWrap(badges);
+    auto *badgeWrap = new WrapRow(6, 6);
+    badgeWrap->setViews(badges);
 
     auto *about = new QWidget;
     auto *aboutLayout = column(about);
@@ -355,7 +289,9 @@ void _VisitorView::build(const AppLocalizations &l10n, QVBoxLayout *layout)
         QList<QWidget *> roleBadges;
         for (const QString &role : openRoles)
             roleBadges << new StatusBadge(role, BadgeTone::accent);
-        rolesLayout->addWidget(new BadgeWrap(roleBadges));
+        auto *roleWrap = new WrapRow(6, 6);
+        roleWrap->setViews(roleBadges);
+        rolesLayout->addWidget(roleWrap);
     }
     rolesLayout->addSpacing(14);
     const QString role = port.role().value_or(QString());

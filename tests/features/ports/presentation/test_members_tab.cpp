@@ -151,8 +151,12 @@ private slots:
         const bool owner = login == "dilnoza" && uid != "B7KW2R";
         bool askedInvited = false;
         for (const auto &request : server().requests())
-            if (request["path"] == "/ports/members/" && request["target"].get<std::string>().find("status=invited") != std::string::npos)
-                askedInvited = true;
+            if (request["path"] == "/ports/members/") {
+                const std::string target = request["target"].get<std::string>();
+                // The ports list asks for the user's own invitations, without a port.
+                if (target.find("status=invited") != std::string::npos && target.find("port=") != std::string::npos)
+                    askedInvited = true;
+            }
         QCOMPARE(askedInvited, owner);
         // The signed-in user's own row carries the tag; the owner's row has no controls.
         const int ownerRow = 0;

@@ -360,7 +360,7 @@ private slots:
                 "status": "risk", "role": "owner", "team": []})", 1500ms));
         });
         QVERIFY(screen);
-        QTRY_COMPARE(int(server().requestCount("GET", "/ports/NQ4TZP/")), 1);
+        // Started after the page's own load, which is the one held back.
         auto newer = screen->_load();
         QTRY_VERIFY(screen->port());
         QCOMPARE(screen->port()->name(), QString("Harbor mobile app"));

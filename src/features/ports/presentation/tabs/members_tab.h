@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/observable.h"
+#include "core/widgets/controls/app_button.h"
 #include "features/ports/data/port_models.h"
 #include "features/ports/data/ports_api.h"
 #include "features/ports/presentation/port_screen.h"
