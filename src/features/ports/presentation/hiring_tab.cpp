@@ -20,8 +20,8 @@
 #include "core/widgets/views/loading_spinner.h"
 #include "core/widgets/views/rounded_frame.h"
 #include "core/widgets/views/status_badge.h"
+#include "core/widgets/views/wrap_row.h"
 #include "features/ports/data/money_text.h"
-#include "features/ports/presentation/create_port_preview.h"
 #include "features/ports/presentation/offer_dialog.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/ports/presentation/widgets/port_forms.h"
@@ -319,7 +319,7 @@ QWidget *HiringTab::_applicant(const AppLocalizations &l10n, const PortMember &m
         column->addWidget(portText(QStringLiteral("\u201C") + member.note() + QStringLiteral("\u201D"), AppTextStyles::small,
                                &AppColors::textBody, 4));
 
-    std::vector<QWidget *> facts;
+    QList<QWidget *> facts;
     const auto fact = [&facts](const QString &value) {
         facts.push_back(portText(value, AppTextStyles::caption, &AppColors::textMuted, 1));
     };
@@ -334,8 +334,8 @@ QWidget *HiringTab::_applicant(const AppLocalizations &l10n, const PortMember &m
     if (const auto offer = member.offer())
         facts.push_back(new StatusBadge(l10n.portOfferBadge(isolated(moneyText(offer->amount(), member.currency()))),
                                         BadgeTone::warning));
-    auto *factsRow = new _WrapRow(12, 4);
-    factsRow->setItems(facts);
+    auto *factsRow = new WrapRow(12, 4);
+    factsRow->setViews(facts);
     column->addWidget(factsRow);
 
     if (m_port.isClosed())
