@@ -22,7 +22,6 @@
 #include "core/widgets/views/status_badge.h"
 #include "core/widgets/views/wrap_row.h"
 #include "features/ports/data/money_text.h"
-#include "features/ports/presentation/create_port_preview.h"
 #include "features/ports/presentation/offer_dialog.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/ports/presentation/widgets/port_forms.h"

@@ -37,7 +37,9 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -399,11 +401,6 @@ void PortsScreen::_rebuild()
             m_scroll->setWidgetResizable(true);
             m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_scroll->viewport()->setAutoFillBackground(false);
-            auto *rows = new QWidget;
-            rows->setAutoFillBackground(false);
-            m_rowsLayout = new QVBoxLayout(rows);
-            m_rowsLayout->setSpacing(14);
-            m_scroll->setWidget(rows);
             pull->setContent(m_scroll);
             m_body = pull;
             break;
@@ -421,11 +418,13 @@ void PortsScreen::_fillList()
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const DateFormatting dates(this);
     const int side = m_layout.compact ? 16 : 24;
+    // The rows are built outside the shown tree and put in at once: building a thousand rows
+    // inside it would queue events for every one of them.
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(content);
+    m_rowsLayout->setSpacing(14);
     m_rowsLayout->setContentsMargins(side, 8, side, 24);
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        dropLater(item->widget());
-        delete item;
-    }
     m_rows.clear();
     m_banners.clear();
     m_showMore = nullptr;
@@ -482,6 +481,13 @@ void PortsScreen::_fillList()
         m_rowsLayout->addWidget(m_showMore, 0, Qt::AlignHCenter);
     }
     m_rowsLayout->addStretch(1);
+    // The old rows may hold the control whose click got here: they go later.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (QWidget *old = m_scroll->takeWidget())
+        dropLater(old);
+    m_scroll->setWidget(content);
+    // Once the new rows are laid out, the list stays where it was.
+    QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 }
 
 void PortsScreen::_markSelection()
@@ -600,11 +606,16 @@ QCoro::Task<void> PortsScreen::_load(bool more)
     QPointer<PortsScreen> self(this);
     const qint64 seq = ++m_loadSeq;
     const int page = more ? m_page + 1 : 1;
-    if (more)
+    if (more) {
+        // Only the button shows it; the rows stay as they are.
         m_loadingMore = true;
-    else if (m_ports.isEmpty())
-        m_loading = true;
-    _rebuild();
+        if (m_showMore)
+            m_showMore->setLoading(true);
+    } else {
+        if (m_ports.isEmpty())
+            m_loading = true;
+        _rebuild();
+    }
 
     PortsApi api = _api();
     const QString search = m_search->text().trimmed();

@@ -120,6 +120,8 @@ public:
     void _setStatus(const QString &status);
     void _toggle(const QString &status);
     void _replace(const Port &port);
+    // Builds the list body anew from what is held (the benchmark measures it).
+    void _rebuild();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -133,7 +135,6 @@ private:
     PortsLayout _measure() const;
     void _relayout(bool force = false);
     void _buildToolbar();
-    void _rebuild();
     void _fillList();
     void _updatePane();
     void _markSelection();
