@@ -372,11 +372,14 @@ private slots:
         test::await(pane->_refresh());
         QCOMPARE(bubbles(), built);
         QScrollBar *bar = pane->history()->verticalScrollBar();
-        bar->setValue(0);
+        // The range settling alone builds nothing more.
+        settle();
+        QCOMPARE(bubbles().size(), int(ChatPane::windowStep));
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
         QTRY_COMPARE(bubbles().size(), int(2 * ChatPane::windowStep));
         // The reader stays where he was: what he saw is still in view.
         QTRY_VERIFY(bar->value() > 0);
-        bar->setValue(0);
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
         QTRY_COMPARE(bubbles().size(), 130);
         QTRY_VERIFY(pane->loadOlderButton());
     }

@@ -304,16 +304,20 @@ void ChatPane::_body()
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (bar->maximum() == m_lastMax)
                 m_fromBottom = bar->maximum() - value;
-            // Near the top of what is built: build the next older rows.
-            if (value < m_scroll->viewport()->height() && m_window < m_messages.size() && !m_growing) {
-                m_growing = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    m_growing = false;
-                    m_window += windowStep;
-                    if (m_scroll)
-                        rebuildRows();
-                }, Qt::QueuedConnection);
-            }
+        });
+        // The reader scrolled near the top of what is built: build the next older rows. Only the
+        // reader's own scrolling counts, not the range settling after a rebuild.
+        connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+            if (m_growing)
+                return;
+            m_growing = true;
+            QMetaObject::invokeMethod(this, [this, bar] {
+                m_growing = false;
+                if (!m_scroll || bar->value() >= m_scroll->viewport()->height() || m_window >= m_messages.size())
+                    return;
+                m_window += windowStep;
+                rebuildRows();
+            }, Qt::QueuedConnection);
         });
         connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
             m_lastMax = max;
