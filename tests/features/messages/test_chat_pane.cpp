@@ -462,6 +462,8 @@ private slots:
         slow.headDelay = 3s;
         server().addFault(slow);
         ChatComposer *composer = pane->composer();
+        QScrollBar *bar = pane->history()->verticalScrollBar();
+        bar->setValue(0); // the reader is up in the history
         composer->setText(QStringLiteral("Ship it"));
         composer->focusField();
         QTest::keyClick(composer->editor(), Qt::Key_Return);
@@ -472,6 +474,8 @@ private slots:
         QCOMPARE(pane->messages().first().content, QStringLiteral("Ship it"));
         QCOMPARE(composer->text(), QString());
         QCOMPARE(m_lasts.last()->content, QStringLiteral("Ship it"));
+        // Sent: the history goes to its newest end.
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     // The answer names a message a refresh already brought: it stays listed once.

@@ -297,7 +297,7 @@ QCoro::Task<void> ChatPane::_send()
     _body();
     if (m_onLast)
         m_onLast(*answer);
-    scrollToNewest();
+    scrollToNewest(true);
 }
 
 // ---- attaching and pasting ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/error_text.h"
 #include "core/network/live_client.h"
+#include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_button.h"
@@ -137,7 +138,8 @@ QWidget *daySeparator(const QString &label)
 ChatPane::ChatPane(ChatThread thread, MessagesApi api, qint64 me, OnLast onLast, std::function<void()> onRead, bool showHeader,
                    QWidget *parent)
     : QWidget(parent), m_thread(std::move(thread)), m_api(std::move(api)), m_me(me), m_onLast(std::move(onLast)),
-      m_onRead(std::move(onRead)), m_showHeader(showHeader)
+      m_onRead(std::move(onRead)), m_showHeader(showHeader),
+      m_toNewest(this, AppMotion::transition, 0, QEasingCurve::OutCubic)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -408,13 +410,29 @@ void ChatPane::dropRows()
     m_cache.clear();
 }
 
-void ChatPane::scrollToNewest()
+void ChatPane::scrollToNewest(bool animated)
 {
     if (!m_scroll)
         return;
-    m_fromBottom = 0;
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    if (!animated) {
+        m_fromBottom = 0;
+        bar->setValue(bar->maximum());
+        return;
+    }
+    m_toNewest.jumpTo(m_fromBottom);
+    m_toNewest.setOnStep([this] {
+        if (!m_scroll)
+            return;
+        m_fromBottom = int(m_toNewest.value());
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(bar->maximum() - m_fromBottom);
+    });
+    m_toNewest.animateTo(0);
+    if (!m_toNewest.isRunning()) {
+        m_fromBottom = 0;
+        bar->setValue(bar->maximum());
+    }
 }
 
 void ChatPane::notifyLast()

@@ -4,6 +4,7 @@
 // (polling every 12 s while it is down), read marks, and the composer with the user's actions.
 #include "core/observable.h"
 #include "core/widgets/controls/app_button.h"
+#include "core/widgets/paint/animation.h"
 #include "features/messages/application/mentions.h"
 #include "features/messages/data/message.h"
 #include "features/messages/data/messages_api.h"
@@ -112,7 +113,8 @@ private:
     // runAction while the pane counts as busy.
     QCoro::Task<bool> runBusy(std::function<QCoro::Task<void>()> action);
     void refreshComposer();
-    void scrollToNewest();
+    // To the newest end; animated, in the motion of a transition with an ease-out.
+    void scrollToNewest(bool animated = false);
     void notifyLast();
     void replaceMessage(const Message &message);
     AppServices &services() const { return *m_services; }
@@ -162,6 +164,7 @@ private:
     qsizetype m_window = windowStep;
     bool m_growing = false;
     int m_fromBottom = 0; // the history's distance from its newest end
+    AnimatedValue m_toNewest;
     int m_lastMax = 0;
     ChatComposer *m_composer = nullptr;
     QWidget *m_closedNote = nullptr;
