@@ -195,25 +195,32 @@ private slots:
     // Accepting reloads the port as well as the list; the other moves only the list.
     void movesReload_data()
     {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("uid");
         QTest::addColumn<qint64>("member");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("changes");
-        QTest::newRow("accept") << nariCandidate << 0 << "accepted" << 1;
-        QTest::newRow("to candidates") << omarRequest << 0 << "candidate" << 0;
-        QTest::newRow("reject") << omarRequest << 1 << "rejected" << 0;
-        QTest::newRow("reconsider") << qint64(733) << 0 << "request" << 0;
+        // Without a price the owner accepts directly: Tom's port has none.
+        QTest::newRow("accept") << "tmercer" << "B7KW2R" << qint64(734) << 0 << "accepted" << 1;
+        QTest::newRow("to candidates") << "dilnoza" << "NQ4TZP" << omarRequest << 0 << "candidate" << 0;
+        QTest::newRow("reject") << "dilnoza" << "NQ4TZP" << omarRequest << 1 << "rejected" << 0;
+        QTest::newRow("reconsider") << "dilnoza" << "NQ4TZP" << qint64(733) << 0 << "request" << 0;
     }
     void movesReload()
     {
+        QFETCH(QString, login);
+        QFETCH(QString, uid);
         QFETCH(qint64, member);
         QFETCH(int, button);
         QFETCH(QString, status);
         QFETCH(int, changes);
-        start();
-        // Without a price the owner accepts directly.
-        test::await(api().update("NQ4TZP", Json{{"budget", nullptr}}));
-        HiringTab *hiring = tab(port("NQ4TZP"));
+        m_app = std::make_unique<test::HostedApp>(1300, 860);
+        test::await(test::signInAs(app().services->auth(), login, QStringLiteral("totp"), QStringLiteral("123456")));
+        app().setLanguage(QStringLiteral("en"));
+        app().show();
+        m_changes = 0;
+        HiringTab *hiring = tab(port(uid));
         const size_t loads = server().requestCount("GET", "/ports/members/");
         QVERIFY(hiring->buttonsOf(member)[button]->activate());
         QTRY_VERIFY(confirmShown());
