@@ -3,7 +3,7 @@
 #include "core/network/json_value_access.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -66,42 +66,54 @@ bool isContainer(dom::element element)
     return type == dom::element_type::ARRAY || type == dom::element_type::OBJECT;
 }
 
-// Finds a key given twice in one object: a 64-bit sketch of the keys of a usual
-// small object, so only keys that share a bit are compared; a hash set for a
-// large one, where the sketch would compare nearly every pair.
+// Whether two keys are the same; most pairs differ in length or first letter.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+// Finds a key given twice in one object. A usual small object keeps a 64-bit
+// sketch of its keys and compares in full only keys that share a bit, against
+// the members before them; a large one keeps a hash set, where the sketch would
+// compare nearly every pair.
 class KeySet {
 public:
-    explicit KeySet(size_t count) : m_many(count > smallCount)
+    explicit KeySet(const dom::object &object) : m_object(object)
     {
-        if (m_many)
-            m_set.reserve(std::min<size_t>(count, 1 << 20));
+        if (object.size() > smallCount) {
+            m_many.emplace();
+            m_many->reserve(std::min<size_t>(object.size(), 1 << 20));
+        }
     }
 
-    // False when the object had the key already.
+    // False when the object had the key already; keys come in document order.
     bool add(std::string_view key)
     {
         if (m_many)
-            return m_set.insert(key).second;
+            return m_many->insert(key).second;
         const size_t n = key.size();
         const unsigned mix = unsigned(n) * 31u + (n ? unsigned(key[0]) * 7u + unsigned(key[n - 1]) : 0u);
         const std::uint64_t bit = std::uint64_t(1) << (mix & 63u);
         if (m_seen & bit) {
-            for (size_t i = 0; i < m_count; ++i)
-                if (m_keys[i] == key)
+            size_t index = 0;
+            for (const dom::key_value_pair earlier : m_object) {
+                if (index++ == m_count)
+                    break;
+                if (sameKey(earlier.key, key))
                     return false;
+            }
         }
         m_seen |= bit;
-        m_keys[m_count++] = key;
+        ++m_count;
         return true;
     }
 
 private:
     static constexpr size_t smallCount = 32;
-    bool m_many;
+    const dom::object &m_object;
     std::uint64_t m_seen = 0;
     size_t m_count = 0;
-    std::array<std::string_view, smallCount> m_keys;
-    std::unordered_set<std::string_view> m_set;
+    std::optional<std::unordered_set<std::string_view>> m_many;
 };
 
 enum class Checked { sound, tooDeep, keyTwice };
@@ -129,7 +141,7 @@ Checked check(dom::element root)
                     pending.push_back({item, at.depth + 1});
         } else {
             const dom::object object = at.element.get_object().value_unsafe();
-            KeySet keys(object.size());
+            KeySet keys(object);
             for (const dom::key_value_pair member : object) {
                 if (!keys.add(member.key))
                     return Checked::keyTwice;

@@ -79,7 +79,8 @@ qint64 truncated(const Json &value)
     }
 }
 
-// The member of a JsonValue object, or none when it is absent or null.
+// The member of a JsonValue object, or none when it is absent or null. Objects
+// are small and kept in document order, so a straight scan is the quickest lookup.
 std::optional<dom::element> member(const JsonValue &object, std::string_view key)
 {
     const dom::element element = JsonValue::Access::element(object);
@@ -87,7 +88,8 @@ std::optional<dom::element> member(const JsonValue &object, std::string_view key
         notAnObject(key, kindName(element));
     const dom::object members = element.get_object().value_unsafe(); // a copy: the result is a temporary
     for (const dom::key_value_pair entry : members) {
-        if (entry.key == key) {
+        // Length and first letter tell most keys apart before a full compare.
+        if (entry.key.size() == key.size() && (key.empty() || (entry.key[0] == key[0] && entry.key == key))) {
             if (entry.value.type() == dom::element_type::NULL_VALUE)
                 return std::nullopt;
             return entry.value;
