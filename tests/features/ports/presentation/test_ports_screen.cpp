@@ -108,7 +108,7 @@ private slots:
         PortsScreen *screen = openList();
         QVERIFY(screen);
         QCOMPARE(screen->bodyKind(), PortsScreen::BodyKind::list);
-        QCOMPARE(uids(screen), (QStringList{"NQ4TZP", "B7KW2R", "H3MV9C"}));
+        QCOMPARE(uids(screen), (QStringList{"NQ4TZP", "B7KW2R", "H3MV9C", "W4PT7N"}));
         QStringList groups;
         for (BoardGroup *g : screen->groups())
             groups << g->property("status").toString() + (g->isCollapsed() ? ":closed" : "");
@@ -206,7 +206,7 @@ private slots:
         QTRY_VERIFY(older.isReady());
         QTRY_VERIFY(!screen->isLoading());
         // Only the owned ports, though the slower answer came last.
-        QCOMPARE(uids(screen), (QStringList{"NQ4TZP", "H3MV9C"}));
+        QCOMPARE(uids(screen), (QStringList{"NQ4TZP", "H3MV9C", "W4PT7N"}));
         QCOMPARE(screen->role(), QString("owner"));
     }
 
