@@ -34,6 +34,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -159,26 +161,111 @@ _DocumentRow::_DocumentRow(const PortDocument &doc, const QString &subtitle, boo
 
 // --- _DocumentList
 
-_DocumentList::_DocumentList(QWidget *parent) : QWidget(parent), m_layout(tabColumn(this, 1)) {}
-
-void _DocumentList::add(_DocumentRow *row)
+_DocumentList::_DocumentList(MakeRow makeRow, QWidget *parent) : QWidget(parent), m_make(std::move(makeRow))
 {
-    m_rows.append(row);
-    m_layout->addWidget(row);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void _DocumentList::setDocs(QList<PortDocument> docs)
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    m_docs = std::move(docs);
+    updateGeometry();
+    _place();
+    update();
+}
+
+QList<_DocumentRow *> _DocumentList::rows() const
+{
+    return m_rows.values();
+}
+
+int _DocumentList::_rowHeight()
+{
+    if (m_rowHeight == 0 && !m_docs.isEmpty()) {
+        std::unique_ptr<_DocumentRow> probe(m_make(m_docs.front()));
+        m_rowHeight = std::max(1, probe->sizeHint().height());
+    }
+    return m_rowHeight;
+}
+
+QSize _DocumentList::sizeHint() const
+{
+    const int n = int(m_docs.size());
+    const int h = const_cast<_DocumentList *>(this)->_rowHeight();
+    return QSize(0, n > 0 ? n * (h + 1) - 1 : 0);
+}
+
+void _DocumentList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_area) {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+            if ((m_area = qobject_cast<QScrollArea *>(w)))
+                break;
+        if (m_area)
+            m_area->viewport()->installEventFilter(this);
+        if (m_area)
+            connect(m_area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _place(); });
+    }
+    _place();
+}
+
+bool _DocumentList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        _place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void _DocumentList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+void _DocumentList::_place()
+{
+    if (!isVisible() || m_docs.isEmpty())
+        return;
+    const int step = _rowHeight() + 1;
+    // The part of the list the viewport shows, and some rows more on both sides.
+    int top = 0, bottom = height();
+    if (m_area) {
+        const int offset = mapTo(m_area->viewport(), QPoint(0, 0)).y();
+        top = -offset;
+        bottom = top + m_area->viewport()->height();
+    }
+    const int first = std::max(0, top / step - spareRows);
+    const int last = std::min(int(m_docs.size()) - 1, bottom / step + spareRows);
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.key() < first || it.key() > last) {
+            delete it.value();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = first; i <= last; ++i) {
+        _DocumentRow *&row = m_rows[i];
+        if (!row) {
+            row = m_make(m_docs.at(i));
+            row->setParent(this);
+        }
+        row->setGeometry(0, i * step, width(), step - 1);
+        row->show();
+    }
 }
 
 void _DocumentList::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QColor line = AppThemeContext::colors(this).divider;
-    bool first = true;
-    for (const _DocumentRow *row : std::as_const(m_rows)) {
-        if (row->isHidden())
-            continue;
-        if (!first)
-            painter.fillRect(QRect(0, row->geometry().top() - 1, width(), 1), line);
-        first = false;
-    }
+    const int step = _rowHeight() + 1;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        if (it.key() > 0)
+            painter.fillRect(QRect(0, it.key() * step - 1, width(), 1), line);
 }
 
 // --- DocumentsTab
@@ -246,13 +333,7 @@ QString DocumentsTab::_kind(const QString &kind) const
 
 QList<_DocumentRow *> DocumentsTab::rows() const
 {
-    QList<_DocumentRow *> out;
-    if (!m_list || m_list->isHidden())
-        return out;
-    for (_DocumentRow *row : m_list->all())
-        if (!row->isHidden())
-            out.append(row);
-    return out;
+    return m_list && m_card && !m_card->isHidden() ? m_list->rows() : QList<_DocumentRow *>();
 }
 
 void DocumentsTab::showEvent(QShowEvent *event)
@@ -345,52 +426,39 @@ QCoro::Task<void> DocumentsTab::_load()
     _refresh();
 }
 
+_DocumentRow *DocumentsTab::_rowFor(const PortDocument &doc)
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    QStringList facts = {_kind(doc.kind()), isolated(fileSizeText(doc.size()))};
+    if (const std::optional<PortUser> uploader = doc.user())
+        facts << isolated(QStringLiteral("@") + uploader->username());
+    const QString ago = DateFormatting(this).timeAgo(l10n, doc.createdAt());
+    if (!ago.isEmpty())
+        facts << ago;
+    return new _DocumentRow(doc, facts.join(QStringLiteral(" · ")), _canDelete(doc), this);
+}
+
 void DocumentsTab::_rebuildRows()
 {
-    delete m_card;
-    m_card = nullptr;
-    m_list = nullptr;
-    if (m_docs.isEmpty()) {
-        _applyFilter();
-        return;
+    if (!m_list) {
+        m_list = new _DocumentList([this](const PortDocument &doc) { return _rowFor(doc); });
+        m_card = new PortCard(std::nullopt, std::nullopt, m_list, 14);
+        m_listLayout->addWidget(m_card);
     }
-    const AppLocalizations &l10n = L10nContext::l10n(this);
-    const DateFormatting dates(this);
-    m_list = new _DocumentList;
-    for (const PortDocument &doc : std::as_const(m_docs)) {
-        QStringList facts = {_kind(doc.kind()), isolated(fileSizeText(doc.size()))};
-        if (const std::optional<PortUser> uploader = doc.user())
-            facts << isolated(QStringLiteral("@") + uploader->username());
-        const QString ago = dates.timeAgo(l10n, doc.createdAt());
-        if (!ago.isEmpty())
-            facts << ago;
-        m_list->add(new _DocumentRow(doc, facts.join(QStringLiteral(" · ")), _canDelete(doc), this));
-    }
-    m_card = new PortCard(std::nullopt, std::nullopt, m_list, 14);
-    m_listLayout->addWidget(m_card);
     _applyFilter();
 }
 
 void DocumentsTab::_applyFilter()
 {
-    if (!m_started)
+    if (!m_started || !m_list)
         return;
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const QString search = m_search->text();
-    int shown = 0;
-    if (m_list) {
-        m_list->setUpdatesEnabled(false);
-        for (_DocumentRow *row : m_list->all()) {
-            const bool keep = matches(row->doc(), search);
-            row->setHidden(!keep);
-            shown += keep;
-        }
-        m_list->setUpdatesEnabled(true);
-        m_list->update();
-    }
+    const QList<PortDocument> shown = _filtered();
+    m_list->setDocs(shown);
     delete m_empty;
     m_empty = nullptr;
-    if (shown == 0) {
+    if (shown.isEmpty()) {
         if (m_docs.isEmpty())
             m_empty = new EmptyState(AppIcons::folder, l10n.portDocEmptyTitle(),
                                      m_port.isClosed() ? l10n.portDocEmptyClosed() : l10n.portDocEmptyHint());
@@ -398,8 +466,7 @@ void DocumentsTab::_applyFilter()
             m_empty = new EmptyState(AppIcons::search, l10n.portDocNoMatch(search.trimmed()));
         m_listLayout->addWidget(m_empty);
     }
-    if (m_card)
-        m_card->setVisible(shown > 0);
+    m_card->setVisible(!shown.isEmpty());
 }
 
 void DocumentsTab::_refresh()

@@ -5,12 +5,15 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velmora {
@@ -72,6 +75,7 @@ protected:
 
 private:
     void _build();
+    _DocumentRow *_rowFor(const PortDocument &doc);
     void _rebuildRows();
     void _applyFilter();
     void _refresh();
@@ -113,6 +117,9 @@ public:
     QWidget *downloadButton() const { return m_download; }
     // Null where the user may not delete.
     QWidget *deleteButton() const { return m_delete; }
+    // Every line of a row is one line high: its height does not depend on its width, so a long
+    // list lays out without asking each row for a height per width.
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     PortDocument m_doc;
@@ -122,20 +129,40 @@ private:
     QWidget *m_delete = nullptr;
 };
 
-// The rows in one column with a divider line between each two shown ones.
+// The documents one below the other, a divider line between each two. Only the rows near the
+// part the scroll area shows exist as widgets, so a long list filters and lays out at the cost
+// of a screenful; every row is one line of name over one line of facts, all of one height.
 class _DocumentList : public QWidget {
     Q_OBJECT
 public:
-    explicit _DocumentList(QWidget *parent = nullptr);
-    void add(_DocumentRow *row);
-    const QList<_DocumentRow *> &all() const { return m_rows; }
+    using MakeRow = std::function<_DocumentRow *(const PortDocument &)>;
+    // Rows made beyond the shown part, above and below.
+    static constexpr int spareRows = 8;
+
+    explicit _DocumentList(MakeRow makeRow, QWidget *parent = nullptr);
+    void setDocs(QList<PortDocument> docs);
+    const QList<PortDocument> &docs() const { return m_docs; }
+    // The rows that exist now, in the list's order.
+    QList<_DocumentRow *> rows() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QVBoxLayout *m_layout;
-    QList<_DocumentRow *> m_rows;
+    void _place();
+    int _rowHeight();
+
+    MakeRow m_make;
+    QList<PortDocument> m_docs;
+    QMap<int, _DocumentRow *> m_rows; // by index in m_docs
+    int m_rowHeight = 0;
+    QPointer<QScrollArea> m_area;
 };
 
 } // namespace velmora
