@@ -222,12 +222,14 @@ private slots:
     void refusedSaveKeepsTheForm_data()
     {
         QTest::addColumn<bool>("closedPort");
-        QTest::newRow("closed port") << true;
-        QTest::newRow("assignee left the team") << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("closed port") << true << "This port is closed; its tasks can no longer change.";
+        QTest::newRow("assignee left the team") << false << "Invalid pk \"6\" - object does not exist.";
     }
     void refusedSaveKeepsTheForm()
     {
         QFETCH(bool, closedPort);
+        QFETCH(QString, message);
         Open open;
         TaskEditor *editor = nullptr;
         if (closedPort) {
@@ -241,14 +243,17 @@ private slots:
                                                            nameOf(open.stage.port(TaskFormStage::harbor), 3)}));
         }
         editor->_addImages(open.images(1));
+        const qsizetype before = open.stage.writes().size();
         editor->submitButton()->activate();
         QTRY_VERIFY(!editor->isBusy());
-        toastSays(editor, QString(), ToastTone::error);
+        toastSays(editor, message, ToastTone::error);
         QVERIFY(!open.answer->closed());
         QCOMPARE(editor->pendingPaths().size(), 1);
-        QVERIFY(open.stage.sent("POST", "/ports/tasks/") .size() <= 2); // the set-up's own create and image
-        const QStringList writes = open.stage.writes();
-        QVERIFY(!writes.last().contains(u"/images/") || !closedPort);
+        QVERIFY(editor->submitButton()->hasAction());
+        // The one refused request, and no image after it.
+        const QStringList writes = open.stage.writes().mid(before);
+        QCOMPARE(writes.size(), 1);
+        QVERIFY(writes.first().startsWith(closedPort ? u"POST /ports/tasks/" : u"PATCH /ports/tasks/"));
         if (!closedPort) {
             const standin::Json body = TaskFormStage::bodyOf(open.stage.sent("PATCH").back());
             QCOMPARE(str(body["assignee_ids"]), "[1,3,6]");
@@ -331,8 +336,11 @@ private slots:
         open.stage.app.server->addFault({.method = "PATCH", .path = "/ports/tasks/" + std::to_string(task.id) + "/",
                                          .headDelay = std::chrono::milliseconds(300)});
         TaskEditor *editor = open.open({.task = task});
-        const QStringList pending = open.images(2);
-        editor->_addImages(pending);
+        editor->_addImages(open.images(1));
+        open.stage.app.clipboard->setImagePng(pngBytes());
+        QTest::keyClick(editor->titleField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->pendingPaths().size(), 2);
+        const QString pasted = editor->pendingPaths().last();
         editor->titleField()->setText(QStringLiteral("Berth map legend, final"));
         editor->submitButton()->activate();
         QVERIFY(editor->isBusy());
@@ -341,22 +349,31 @@ private slots:
         QTRY_VERIFY(open.answer->closed());
         QVERIFY(!open.answer->value->has_value());
         QTRY_COMPARE(open.stage.sent("POST", "/ports/tasks/" + std::to_string(task.id) + "/images/").size(), size_t(3));
+        // The pasted bitmap was uploaded from its file, and the file went after that.
+        QCOMPARE(open.stage.sent("POST", "/ports/tasks/" + std::to_string(task.id) + "/images/").back()["status"].get<int>(), 201);
+        QTRY_VERIFY(!QFileInfo::exists(pasted));
         QCOMPARE(await(open.stage.api.task(task.id)).title, QStringLiteral("Berth map legend, final"));
         QVERIFY(!currentToast(open.stage.app.pageSurface()) || currentToast(open.stage.app.pageSurface())->tone() != ToastTone::error);
     }
 
-    void removedImageAndCancelSendNothing()
+    void cancelSendsNothing()
     {
         Open open;
         const TaskItem task = open.taskWithImage();
         TaskEditor *editor = open.open({.task = task});
         const size_t before = open.stage.writes().size();
         editor->_removeImage(task.images.first());
+        open.stage.app.clipboard->setImagePng(pngBytes());
+        QTest::keyClick(editor->titleField()->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        const QString pasted = editor->pendingPaths().value(0);
+        QVERIFY(QFileInfo::exists(pasted));
         editor->cancelButton()->activate();
         QTRY_VERIFY(open.answer->closed());
         QVERIFY(!open.answer->value->has_value());
         QCOMPARE(open.stage.writes().size(), before);
         QCOMPARE(await(open.stage.api.task(task.id)).images, task.images);
+        // Never sent: the pasted bitmap's file goes with the editor.
+        QTRY_VERIFY(!QFileInfo::exists(pasted));
     }
 
     void paste_data()
