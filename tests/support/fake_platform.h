@@ -61,6 +61,12 @@ public:
         m_files = paths;
         return !paths.isEmpty();
     }
+    // What some programs copy: a bitmap together with a text of their own.
+    void setImageWithText(const QByteArray &png, const QString &text)
+    {
+        setImagePng(png);
+        m_text = text;
+    }
 
 private:
     void clear()

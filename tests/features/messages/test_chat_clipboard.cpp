@@ -4,6 +4,7 @@
 #include "features/messages/application/chat_clipboard.h"
 #include "standin/standin_server.h"
 #include "support/api_support.h"
+#include "support/png_bytes.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -21,17 +22,6 @@ using test::await;
 
 namespace {
 
-QByteArray pngOf(const QSize &size, QColor colour)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 void put(QMimeData *data)
 {
     QGuiApplication::clipboard()->setMimeData(data);
@@ -44,7 +34,7 @@ std::unique_ptr<StandinServer> foreignSite()
     options.demoData = false;
     auto site = std::make_unique<StandinServer>(options);
     site->route("GET", "/pic.png", standin::Access::open, [](standin::Call &call) {
-        const QByteArray png = pngOf({3, 2}, Qt::red);
+        const QByteArray png = test::pngBytes({3, 2}, Qt::red);
         call.bytes(200, png.toStdString(), "image/png");
     });
     site->start();
@@ -149,7 +139,7 @@ private slots:
     void bitmapBecomesPrivateFile()
     {
         auto *data = new QMimeData;
-        data->setImageData(QImage::fromData(pngOf({4, 3}, Qt::blue)));
+        data->setImageData(QImage::fromData(test::pngBytes({4, 3}, Qt::blue)));
         put(data);
 
         const ClipboardContent content = readClipboard(m_clipboard);

@@ -102,12 +102,15 @@ QCoro::Task<bool> copyImage(ApiClient &client, engine::Clipboard &clipboard, QSt
     try {
         QByteArray bytes;
         if (auto target = apiTargetOf(client, address)) {
-            bytes = co_await client.bytes(target->path, std::move(target->query));
+            // Started apart from the co_await: the compiler mishandles temporaries there.
+            auto fetching = client.bytes(target->path, std::move(target->query));
+            bytes = co_await std::move(fetching);
         } else {
             const QUrl url(address);
             if (!isWebAddress(url))
                 co_return false;
-            bytes = co_await fetchPublic(url);
+            auto fetching = fetchPublic(url);
+            bytes = co_await std::move(fetching);
         }
         if (bytes.size() > ImageLimits::maxBytes)
             co_return false;
@@ -128,8 +131,8 @@ QCoro::Task<bool> copyImage(ApiClient &client, engine::Clipboard &clipboard, QSt
 QCoro::Task<bool> copyDocument(ApiClient &client, engine::Clipboard &clipboard, MentionedDocument doc)
 {
     try {
-        const QString path = co_await downloadDocument(
-            client, doc.name, QStringLiteral("/ports/documents/%1/download/").arg(doc.id));
+        auto downloading = downloadDocument(client, doc.name, QStringLiteral("/ports/documents/%1/download/").arg(doc.id));
+        const QString path = co_await std::move(downloading);
         co_return clipboard.setFiles({path});
     } catch (const std::exception &error) {
         logFailure("copyDocument", error);

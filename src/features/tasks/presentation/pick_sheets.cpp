@@ -5,6 +5,7 @@
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/select_tile.h"
 #include "core/widgets/overlays/modal.h"
+#include "core/widgets/views/user_avatar.h"
 #include "core/widgets/views/l10n_context.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
@@ -193,6 +194,27 @@ QCoro::Task<std::optional<TaskGroup>> pickTaskGroup(QWidget *context, TaskGroup 
     const QString title = L10nContext::l10n(context).taskMoveTo();
     auto picking = pickOne<TaskGroup>(context, std::move(options), title);
     co_return co_await std::move(picking);
+}
+
+QList<PickOption<qint64>> portOptions(const QList<PortRef> &ports)
+{
+    QList<PickOption<qint64>> options;
+    for (const PortRef &port : ports)
+        options.append({port.id, port.name});
+    return options;
+}
+
+QList<PickOption<qint64>> teamOptions(const PortRef &port)
+{
+    constexpr double avatarSize = 28;
+    QList<PickOption<qint64>> options;
+    for (const TeamMember &member : port.team) {
+        const Person user = member.user;
+        options.append({user.id, user.displayName(),
+                        member.title.isEmpty() ? std::nullopt : std::optional<QString>(member.title),
+                        [user] { return new UserAvatar(user.displayName(), user.photo, avatarSize); }});
+    }
+    return options;
 }
 
 } // namespace velmora

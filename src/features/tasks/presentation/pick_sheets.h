@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/tasks/data/port_ref.h"
 #include "features/tasks/data/task_enums.h"
 
 #include <QCoroTask>
@@ -132,5 +133,11 @@ QCoro::Task<std::optional<QList<T>>> pickMany(QWidget *context, QList<PickOption
 // label and status icon; answers the chosen group.
 QList<PickOption<TaskGroup>> taskGroupOptions(const QWidget *context, TaskGroup current, bool canFinish);
 QCoro::Task<std::optional<TaskGroup>> pickTaskGroup(QWidget *context, TaskGroup current, bool canFinish);
+
+// One option a port: its id and name.
+QList<PickOption<qint64>> portOptions(const QList<PortRef> &ports);
+// One option a member of the port's team, in team order: the user id, the display name, the
+// member's title (none when empty) and the avatar.
+QList<PickOption<qint64>> teamOptions(const PortRef &port);
 
 } // namespace velmora

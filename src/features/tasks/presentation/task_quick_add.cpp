@@ -12,7 +12,6 @@
 #include "core/widgets/paint/control_paint.h"
 #include "core/widgets/views/l10n_context.h"
 #include "core/widgets/views/loading_spinner.h"
-#include "core/widgets/views/user_avatar.h"
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/tasks/presentation/assignee_stack.h"
 #include "features/tasks/presentation/pick_sheets.h"
@@ -37,7 +36,6 @@ constexpr double pickPadding = 5;
 constexpr double pickRadius = 10;
 constexpr double portLogoSize = 24;
 constexpr double avatarSize = 22;
-constexpr double sheetAvatarSize = 28;
 constexpr double userIconSize = 18;
 constexpr double userIconStroke = 1.8;
 constexpr double createSize = 44;
@@ -62,7 +60,8 @@ protected:
 // The created task goes to `into`; a coroutine of its own, so nothing it needs lives in a lambda.
 QCoro::Task<void> createInto(TasksApi api, TaskDraft draft, std::shared_ptr<std::optional<TaskItem>> into)
 {
-    *into = co_await api.create(std::move(draft));
+    auto creating = api.create(std::move(draft));
+    *into = co_await std::move(creating);
 }
 
 QWidget *userIcon(QWidget *parent)
@@ -362,9 +361,7 @@ QCoro::Task<void> TaskQuickAdd::_pickPort()
 {
     QPointer<TaskQuickAdd> self(this);
     try {
-        QList<PickOption<qint64>> options;
-        for (const PortRef &port : m_inputs.ports)
-            options.append({port.id, port.name});
+        const QList<PickOption<qint64>> options = portOptions(m_inputs.ports);
         auto picking = pickOne<qint64>(this, options, L10nContext::l10n(this).commonPort(), m_inputs.portId);
         const std::optional<qint64> picked = co_await std::move(picking);
         if (!self || !picked || !m_inputs.onPortPicked)
@@ -382,13 +379,7 @@ QCoro::Task<void> TaskQuickAdd::_pickAssignees()
         co_return;
     QPointer<TaskQuickAdd> self(this);
     try {
-        QList<PickOption<qint64>> options;
-        for (const TeamMember &member : port->team) {
-            const Person user = member.user;
-            options.append({user.id, user.displayName(),
-                            member.title.isEmpty() ? std::nullopt : std::optional<QString>(member.title),
-                            [user] { return new UserAvatar(user.displayName(), user.photo, sheetAvatarSize); }});
-        }
+        const QList<PickOption<qint64>> options = teamOptions(*port);
         auto picking = pickMany<qint64>(this, options, m_chosenIds, L10nContext::l10n(this).taskFieldAssignees());
         const std::optional<QList<qint64>> answer = co_await std::move(picking);
         if (!self || !answer)

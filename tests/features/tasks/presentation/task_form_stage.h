@@ -2,6 +2,9 @@
 
 // The task forms against the stand-in, signed in as the first demo user, under the program's
 // own root view: her team ports, and what the service was sent.
+#include "core/format/bidi.h"
+#include "core/widgets/controls/select_tile.h"
+#include "core/widgets/overlays/modal.h"
 #include "features/tasks/data/tasks_api.h"
 #include "support/app_fixture.h"
 
@@ -10,6 +13,24 @@
 #include <vector>
 
 namespace velmora::test {
+
+// The tile of the sheet in front that names label (sheets isolate names in their own direction).
+inline SelectTile *sheetTile(const QString &label)
+{
+    ModalOverlay *top = ModalOverlay::top();
+    if (!top)
+        return nullptr;
+    for (SelectTile *tile : top->findChildren<SelectTile *>())
+        if (tile->title() == isolated(label))
+            return tile;
+    return nullptr;
+}
+
+// The display name of a member of the port's team.
+inline QString nameOf(const PortRef &port, qint64 user)
+{
+    return port.member(user)->user.displayName();
+}
 
 struct TaskFormStage {
     explicit TaskFormStage(int width = 1100, int height = 760) : app(width, height)

@@ -17,22 +17,12 @@
 #include <QTest>
 
 using namespace velmora;
+using test::nameOf;
+using test::sheetTile;
 using test::str;
 using test::TaskFormStage;
 
 namespace {
-
-// The tile of the sheet in front that names label (sheets isolate names in their own direction).
-SelectTile *sheetTile(const QString &label)
-{
-    ModalOverlay *top = ModalOverlay::top();
-    if (!top)
-        return nullptr;
-    for (SelectTile *tile : top->findChildren<SelectTile *>())
-        if (tile->title() == isolated(label))
-            return tile;
-    return nullptr;
-}
 
 // Opens the assignee sheet, toggles the named people and confirms.
 void choose(TaskQuickAdd *add, const QStringList &names)
@@ -56,11 +46,6 @@ void enter(TaskQuickAdd *add, const QString &text)
     line->setFocus();
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);
-}
-
-QString nameOf(const PortRef &port, qint64 user)
-{
-    return port.member(user)->user.displayName();
 }
 
 } // namespace
