@@ -22,6 +22,7 @@
 #include "core/widgets/views/wrap_row.h"
 #include "features/tasks/application/time_labels.h"
 #include "features/tasks/presentation/live_clock.h"
+#include "features/tasks/presentation/task_editor.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_images.h"
 #include "features/tasks/presentation/task_marks.h"
@@ -35,8 +36,6 @@
 #include <algorithm>
 
 namespace velmora {
-
-TaskEditorOpener TaskDetail::editorOpener;
 
 namespace {
 
@@ -602,17 +601,20 @@ QCoro::Task<void> TaskDetail::_move(TaskGroup group)
 
 QCoro::Task<void> TaskDetail::_edit()
 {
-    if (!m_port || !editorOpener)
+    if (!m_port)
         co_return;
     QPointer<TaskDetail> self(this);
     std::optional<TaskItem> saved;
     try {
         const QList<PortRef> ports{*m_port};
-        std::function<void()> onDeleted = [self] {
+        TaskEditorOptions options;
+        options.lockPort = true;
+        options.onDeleted = [self] {
             if (self)
                 self->_deleted();
         };
-        auto opening = editorOpener(this, m_api, m_me, ports, _task, std::move(onDeleted));
+        options.task = _task;
+        auto opening = showTaskEditor(this, m_api, m_me, ports, std::move(options));
         saved = co_await std::move(opening);
     } catch (const std::exception &e) {
         logFailure("TaskDetail", e);

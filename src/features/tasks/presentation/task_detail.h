@@ -49,11 +49,6 @@ struct _PersonTime {
 // counting `elapsed` on top of its seconds, the most time first.
 QList<_PersonTime> _personTotals(const QList<TimerEntry> &entries, qint64 elapsed);
 
-// Opens the task editor on a task of one port (the editor's own opener, linked in where the editor
-// is); answers the saved task, none when the editor closed otherwise.
-using TaskEditorOpener = std::function<QCoro::Task<std::optional<TaskItem>>(
-    QWidget *context, TasksApi api, qint64 me, QList<PortRef> ports, TaskItem task, std::function<void()> onDeleted)>;
-
 // What the detail calls back.
 struct TaskDetailActions {
     // Every task the service answers here.
@@ -73,8 +68,6 @@ class TaskDetail : public QWidget {
     Q_OBJECT
 public:
     using Actions = TaskDetailActions;
-    // How the editor is opened; empty until the editor is linked in.
-    static TaskEditorOpener editorOpener;
 
     TaskDetail(TasksApi api, TaskItem task, std::optional<PortRef> port, qint64 me, Actions actions,
                QWidget *parent = nullptr);

@@ -6,6 +6,8 @@
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/images/net_photo.h"
 #include "core/widgets/controls/chip_group.h"
+#include "core/widgets/controls/app_text_field.h"
+#include "core/widgets/overlays/confirm_dialog.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/overlays/toast.h"
 #include "core/widgets/views/display_text.h"
@@ -13,9 +15,11 @@
 #include "features/tasks/data/tasks_api.h"
 #include "features/tasks/presentation/live_clock.h"
 #include "features/tasks/presentation/task_detail.h"
+#include "features/tasks/presentation/task_editor.h"
 #include "features/tasks/presentation/task_images.h"
 #include "support/app_fixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace velmora;
@@ -385,8 +389,8 @@ private slots:
         QCOMPARE(opened->detail->findChild<DisplayText *>("unassigned") != nullptr, false);
     }
 
-    // The modal frame: the key as title, the port as subtitle, Edit and Close; Close closes it.
-    // The editor's answer replaces the task; a delete from the editor closes the detail.
+    // The modal frame: the key as title, the port as subtitle, Edit and Close. Edit opens the editor
+    // on the task; its saved task replaces the shown one, and a delete there closes the detail.
     void modalFrameAndEditor()
     {
         HostedApp app;
@@ -395,18 +399,6 @@ private slots:
         const PortRef port = demoPort(app, "NQ4TZP");
         QList<TaskItem> changes;
         int deleted = 0;
-        std::function<void()> editorDelete;
-        std::optional<TaskItem> editorAnswer;
-        TaskDetail::editorOpener = [&](QWidget *, TasksApi, qint64 who, QList<PortRef> ports, TaskItem shown,
-                                       std::function<void()> onDeleted) -> QCoro::Task<std::optional<TaskItem>> {
-            [&] {
-                QCOMPARE(who, me);
-                QCOMPARE(ports, QList<PortRef>{port});
-                QCOMPARE(shown.id, task.id);
-            }();
-            editorDelete = onDeleted;
-            co_return editorAnswer;
-        };
         auto *page = app.pageSurface();
         app.show();
         auto closing = showAppModal<bool>(page, [&](QWidget *parent) {
@@ -420,24 +412,35 @@ private slots:
         QVERIFY(detail);
         QVERIFY(!detail->isSidePane());
         QVERIFY(detail->editButton());
+        QTRY_VERIFY(detail->entriesLoaded());
+        const auto editorOnTop = [] {
+            return ModalOverlay::top() ? ModalOverlay::top()->findChild<TaskEditor *>() : nullptr;
+        };
 
-        TaskItem edited = task;
-        edited.title = "Booking history with receipts";
-        editorAnswer = edited;
         QVERIFY(static_cast<Pressable *>(detail->editButton())->activate());
+        QTRY_VERIFY(editorOnTop());
+        TaskEditor *editor = editorOnTop();
+        QVERIFY(!editor->portButton()); // the port is locked
+        editor->titleField()->setText(QStringLiteral("Booking history with receipts"));
+        QVERIFY(editor->submitButton()->activate());
         QTRY_COMPARE(changes.size(), 1);
-        QCOMPARE(changes[0].title, edited.title);
-        QCOMPARE(detail->titleText()->text(), edited.title);
+        QCOMPARE(changes[0].title, QStringLiteral("Booking history with receipts"));
+        QCOMPARE(detail->titleText()->text(), changes[0].title);
+        QTRY_COMPARE(timerLoads(app, 204), 2u);
 
-        // The editor deleted the task: the caller hears of it and the modal closes.
-        editorAnswer.reset();
+        // Deleted from the editor: the caller hears of it and the detail's modal closes too.
         QVERIFY(static_cast<Pressable *>(detail->editButton())->activate());
-        QVERIFY(editorDelete);
-        editorDelete();
-        QCOMPARE(deleted, 1);
+        QTRY_VERIFY(editorOnTop());
+        QVERIFY(editorOnTop()->deleteButton());
+        QVERIFY(editorOnTop()->deleteButton()->activate());
+        QTRY_VERIFY(ModalOverlay::top() && ModalOverlay::top()->findChild<ConfirmDialog *>());
+        auto *confirm = ModalOverlay::top()->findChild<ConfirmDialog *>();
+        QTest::keyClicks(confirm->answerField()->lineEdit(), QString::number(confirm->a() + confirm->b()));
+        QVERIFY(confirm->confirmButton()->activate());
+        QTRY_COMPARE(deleted, 1);
         QTRY_VERIFY(!ModalOverlay::top());
         QCOMPARE(test::await(std::move(closing)), std::nullopt);
-        TaskDetail::editorOpener = nullptr;
+        QCOMPARE(app.server->requestCount("DELETE", "/ports/tasks/204/"), 1u);
     }
 
     // The side-pane frame: its close button calls onClose; a closed port offers no Edit.
