@@ -125,11 +125,21 @@ TaskEditor::TaskEditor(Inputs inputs, QWidget *parent)
         m_images = task->images;
     }
 
-    const AppLocalizations &l10n = L10nContext::l10n(parent ? parent : this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+    qApp->installEventFilter(this);
+    redraw();
+}
+
+void TaskEditor::build()
+{
+    const AppLocalizations &l10n = L10nContext::l10n(parentWidget() ? parentWidget() : this);
     QWidget *body = buildBody();
 
     m_cancel = new AppButton(l10n.cancel(), [this] { closeModal(this); }, AppButtonVariant::ghost);
     m_submit = new AppButton(_editing() ? l10n.save() : l10n.taskCreate(), {});
+    m_delete = nullptr;
     if (_editing() && m_inputs.onDeleted) {
         m_delete = new AppButton(l10n.deleteLabel(), [this] { _delete(); }, AppButtonVariant::dangerSoft);
         m_delete->setLeadingIcon(AppIcons::trash);
@@ -143,12 +153,29 @@ TaskEditor::TaskEditor(Inputs inputs, QWidget *parent)
     modal.body = body;
     modal.actions = m_actions;
     modal.scroll = true;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     // Built as a child so that it finds the modal and the scopes above it.
-    layout->addWidget(new AppModal(modal, this));
+    m_modal = new AppModal(modal, this);
+    layout()->addWidget(m_modal);
+}
 
-    qApp->installEventFilter(this);
+void TaskEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_modal)
+        return;
+    // Every text comes from the catalogue: the form is built again around the state it holds.
+    const QString title = m_title->text();
+    const QString desc = m_desc->text();
+    m_modal->hide();
+    m_modal->deleteLater(); // a control of it may be mid-click
+    m_imagesView = nullptr;
+    m_portButton = nullptr;
+    m_noPortsHint = nullptr;
+    m_twoColumns = true;
+    build();
+    m_title->setText(title);
+    m_desc->setText(desc);
+    m_actions->setBusy(m_busy);
     redraw();
 }
 

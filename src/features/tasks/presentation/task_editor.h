@@ -24,6 +24,7 @@ namespace velmora {
 
 class AppButton;
 class AppFormField;
+class AppModal;
 class AppTextField;
 class ModalActions;
 class SegmentedControl;
@@ -175,8 +176,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void build();
     std::optional<PortRef> _initialPort() const;
     QList<qint64> _initialAssignees() const;
     void redraw();
@@ -199,6 +202,7 @@ private:
     bool m_saving = false;
     bool m_twoColumns = true;
 
+    AppModal *m_modal = nullptr;
     QWidget *m_body = nullptr;
     QBoxLayout *m_columns = nullptr;
     QWidget *m_right = nullptr;

@@ -457,6 +457,28 @@ private slots:
         QVERIFY(!editor->portButton()); // an edit never offers the port
     }
 
+    // The texts follow the language; what was entered stays.
+    void languageChangeKeepsTheForm()
+    {
+        Open open;
+        TaskEditor *editor = open.open({.portId = TaskFormStage::harbor});
+        QTest::keyClicks(editor->titleField()->lineEdit(), QStringLiteral("Offline tiles"));
+        editor->typeField()->button()->activate();
+        QTRY_VERIFY(sheetTile(QStringLiteral("Bug")));
+        sheetTile(QStringLiteral("Bug"))->activate();
+        QTRY_COMPARE(editor->type(), TaskType::bug);
+        editor->_addImages(open.images(1));
+        open.stage.app.setLanguage(QStringLiteral("de"));
+        QTRY_VERIFY(editor->submitButton()->label() != QStringLiteral("Create task"));
+        QCOMPARE(editor->titleField()->text(), QStringLiteral("Offline tiles"));
+        QCOMPARE(editor->type(), TaskType::bug);
+        QCOMPARE(editor->imagesView()->pending().size(), 1);
+        QVERIFY(editor->submitButton()->hasAction());
+        editor->submitButton()->activate();
+        QTRY_VERIFY(open.answer->closed());
+        QCOMPARE((*open.answer->value)->images.size(), 1);
+    }
+
     void snapshots_data()
     {
         QTest::addColumn<int>("width");
