@@ -99,7 +99,7 @@ void simdjsonParse(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes().size()));
 }
 // Best of several runs: the machine is shared, and the quietest run is the one that compares.
-constexpr int runs = 7;
+constexpr int runs = 12;
 BENCHMARK(simdjsonParse)->Name("simdjson parse")->Unit(benchmark::kMillisecond)->Repetitions(runs);
 
 // Our document and its checks (depth, keys given twice), without reading it.

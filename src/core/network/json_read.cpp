@@ -47,12 +47,6 @@ const Json *member(const Json &object, std::string_view key)
     return nullptr;
 }
 
-QString text(const Json &value)
-{
-    const auto &s = value.get_ref<const std::string &>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 qint64 truncatedDouble(double value)
 {
     const double d = std::trunc(value);
@@ -338,12 +332,20 @@ QString string(const Json &object, std::string_view key)
 
 std::optional<QString> stringOrNull(const Json &object, std::string_view key)
 {
+    const auto text = textOrNull(object, key);
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text->data(), qsizetype(text->size()));
+}
+
+std::optional<std::string_view> textOrNull(const Json &object, std::string_view key)
+{
     const Json *value = member(object, key);
     if (!value)
         return std::nullopt;
     if (!value->is_string())
         wrongKind(key, "a text", *value);
-    return text(*value);
+    return value->get_ref<const std::string &>();
 }
 
 qint64 integer(const Json &object, std::string_view key)
@@ -418,13 +420,20 @@ QString string(const JsonValue &object, std::string_view key)
 
 std::optional<QString> stringOrNull(const JsonValue &object, std::string_view key)
 {
+    const auto text = textOrNull(object, key);
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text->data(), qsizetype(text->size()));
+}
+
+std::optional<std::string_view> textOrNull(const JsonValue &object, std::string_view key)
+{
     const auto value = member(object, key);
     if (!value)
         return std::nullopt;
     if (value->type() != dom::element_type::STRING)
         wrongKindNamed(key, "a text", kindName(*value));
-    const std::string_view text = value->get_string().value_unsafe();
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return value->get_string().value_unsafe();
 }
 
 qint64 integer(const JsonValue &object, std::string_view key)

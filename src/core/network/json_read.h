@@ -94,6 +94,8 @@ std::optional<Json> parseSlowly(std::string_view text);
 
 QString string(const Json &object, std::string_view key);
 std::optional<QString> stringOrNull(const Json &object, std::string_view key);
+// As stringOrNull, the UTF-8 in place (valid while `object` lives): for comparing without a copy.
+std::optional<std::string_view> textOrNull(const Json &object, std::string_view key);
 // Fractions are truncated towards zero.
 qint64 integer(const Json &object, std::string_view key);
 std::optional<qint64> integerOrNull(const Json &object, std::string_view key);
@@ -110,6 +112,7 @@ std::vector<const Json *> objects(const Json &object, std::string_view key);
 // The same readers over a JsonValue, by the same rules and with the same errors.
 QString string(const JsonValue &object, std::string_view key);
 std::optional<QString> stringOrNull(const JsonValue &object, std::string_view key);
+std::optional<std::string_view> textOrNull(const JsonValue &object, std::string_view key);
 qint64 integer(const JsonValue &object, std::string_view key);
 std::optional<qint64> integerOrNull(const JsonValue &object, std::string_view key);
 bool flag(const JsonValue &object, std::string_view key);

@@ -4,6 +4,22 @@
 
 namespace velmora {
 
+namespace {
+
+// As parseEnum of the member's text, compared in place: a page reads thousands of these.
+template <typename E, typename Object> E enumAt(const Object &object, std::string_view key)
+{
+    const auto text = JsonRead::textOrNull(object, key);
+    if (!text)
+        return TaskEnum<E>::fallback;
+    for (const E member : TaskEnum<E>::members)
+        if (memberName(member) == *text)
+            return member;
+    return TaskEnum<E>::fallback;
+}
+
+} // namespace
+
 template <typename Object> TaskImage TaskImage::fromJson(const Object &object)
 {
     TaskImage image;
@@ -21,12 +37,12 @@ template <typename Object> TaskItem TaskItem::fromJson(const Object &object, con
     task.key = JsonRead::string(object, "key");
     task.title = JsonRead::string(object, "title");
     task.desc = JsonRead::string(object, "desc");
-    task.type = parseEnum<TaskType>(JsonRead::stringOrNull(object, "type"));
-    task.group = parseEnum<TaskGroup>(JsonRead::stringOrNull(object, "group"));
-    task.priority = parseEnum<TaskPriority>(JsonRead::stringOrNull(object, "priority"));
-    task.level = parseEnum<TaskLevel>(JsonRead::stringOrNull(object, "level"));
+    task.type = enumAt<TaskType>(object, "type");
+    task.group = enumAt<TaskGroup>(object, "group");
+    task.priority = enumAt<TaskPriority>(object, "priority");
+    task.level = enumAt<TaskLevel>(object, "level");
     // The service says "backlog" or "task"; anything else is a board task too.
-    task.backlog = JsonRead::string(object, "status") == QLatin1String("backlog");
+    task.backlog = JsonRead::textOrNull(object, "status") == std::string_view("backlog");
     task.order = JsonRead::integer(object, "order");
     for (const auto *person : JsonRead::objects(object, "assignees"))
         task.assignees.append(Person::fromJson(*person));
