@@ -343,8 +343,6 @@ std::shared_ptr<PortBook> addPortRoutes(StandinServer &server, const std::shared
         if (body.contains("is_hiring") && !body["is_hiring"].is_boolean())
             invalid("is_hiring", "Must be a valid boolean.");
         const auto budget = moneyField(body, "budget");
-        if (body.contains("budget") && !budget && centsOf(port["paid_amount"]).value_or(0) > 0)
-            invalid("budget", "A port that holds paid money keeps its price.");
         for (const char *key : {"name", "desc", "status", "visibility", "deadline", "is_hiring", "roles"})
             if (body.contains(key))
                 port[key] = body[key];

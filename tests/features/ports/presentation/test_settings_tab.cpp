@@ -173,6 +173,7 @@ private slots:
         app.signIn();
         ToastLog toasts;
         Settings s(app, "W4PT7N");
+        app.server->addFault({"PATCH", "/ports/W4PT7N/", 400, R"({"budget": ["A port that holds paid money keeps its price."]})"});
         typeInto(s.tab->priceField(), "");
         QCOMPARE(s.tab->_budgetValue(), QString());
         s.tab->saveButton()->activate();
@@ -304,6 +305,22 @@ private slots:
         QTRY_COMPARE(s.tab->payments().size(), 4);
         QCOMPARE(app.server->requestCount("POST", "/ports/payments/"), size_t(1));
         QCOMPARE(QString::fromStdString(lastBody(app, "POST", "/ports/payments/").dump()), QStringLiteral(R"({"port":130})"));
+    }
+
+    // The payment system confirms the pending payment: the price is paid in full.
+    void confirmedPaymentVerifiesThePost()
+    {
+        HostedApp app;
+        app.signIn();
+        Settings s(app, "W4PT7N");
+        QVERIFY(s.tab->payButton());
+        await(app.services->api().post(QStringLiteral("/ports/payments/9403/confirm/")));
+        s.tab->setPort(portOf(app, "W4PT7N"));
+        runDetached("test", s.tab->_loadPayments());
+        QTRY_COMPARE(s.tab->payments().value(0).status(), QStringLiteral("paid"));
+        QCOMPARE(readable(s.tab->paymentHintText()->text()), QStringLiteral("12 000 USD paid. The post shows Payment verified."));
+        QVERIFY(!s.tab->payButton());
+        QCOMPARE(s.tab->formField("budget")->help(), std::optional<QString>("Payment verified"));
     }
 
     void closedPortIsReadOnly()

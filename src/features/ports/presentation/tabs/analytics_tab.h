@@ -2,6 +2,7 @@
 
 #include "features/ports/data/port_models.h"
 #include "features/ports/data/ports_api.h"
+#include "features/ports/presentation/port_screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -46,7 +47,7 @@ struct PortFigures {
 
 // The owner's figures of a port: completion, open tasks and bugs, money paid in, and bars by
 // status, workload, type and hiring stage.
-class AnalyticsTab : public QWidget {
+class AnalyticsTab : public QWidget, public PortTabFollower {
     Q_OBJECT
 public:
     static constexpr double maxWidth = 1200;
@@ -58,6 +59,7 @@ public:
 
     // The figures that come from the port record follow the one the screen holds now.
     void setPort(Port port);
+    void followPort(const Port &port) override { setPort(port); }
 
     bool isLoading() const { return m_loading; }
     bool hasError() const { return bool(m_error); }

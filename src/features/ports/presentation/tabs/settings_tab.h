@@ -2,6 +2,7 @@
 
 #include "features/ports/data/port_models.h"
 #include "features/ports/data/ports_api.h"
+#include "features/ports/presentation/port_screen.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -36,7 +37,7 @@ QString plainAmount(const std::optional<QString> &amount);
 
 // The owner's settings of a port: general data and job post with a save bar, paying the price in,
 // closing with the payout, and deleting. A closed port is read-only here but for deleting.
-class SettingsTab : public QWidget {
+class SettingsTab : public QWidget, public PortTabFollower {
     Q_OBJECT
 public:
     SettingsTab(Port port, PortsApi api, PortChanged onChanged, QWidget *parent = nullptr);
@@ -44,6 +45,7 @@ public:
 
     // The record the port screen holds now: the form follows it unless the user changed it.
     void setPort(Port port);
+    void followPort(const Port &port) override { setPort(port); }
     const Port &port() const { return m_port; }
 
     // Derived values.
