@@ -92,7 +92,8 @@ QCoro::Task<void> ChatPane::_actions(Message message)
         items.append({QStringLiteral("delete"), AppIcons::trash, l10n.deleteLabel()});
     if (items.isEmpty())
         co_return;
-    const std::optional<QString> key = co_await pickItem(this, std::nullopt, items);
+    auto pickItemTask = pickItem(this, std::nullopt, items);
+    const std::optional<QString> key = co_await std::move(pickItemTask);
     if (!self || !key)
         co_return;
     if (*key == QLatin1String("edit"))
@@ -106,7 +107,8 @@ QCoro::Task<void> ChatPane::_actions(Message message)
     else if (key->startsWith(docPrefix))
         for (const MentionedDocument &doc : std::as_const(message.mentionedDocuments))
             if (docPrefix + QString::number(doc.id) == *key) {
-                co_await _copyFile(doc);
+                auto copyFileTask = _copyFile(doc);
+                co_await std::move(copyFileTask);
                 break;
             }
 }
@@ -121,7 +123,8 @@ QCoro::Task<void> ChatPane::_copyImage(Message message)
 {
     QPointer<ChatPane> self(this);
     AppServices *services = m_services;
-    const bool copied = co_await copyImage(services->api(), services->clipboard(), message.imageUrl.value_or(QString()));
+    auto copyImageTask = copyImage(services->api(), services->clipboard(), message.imageUrl.value_or(QString()));
+    const bool copied = co_await std::move(copyImageTask);
     if (!self)
         co_return;
     const AppLocalizations &l10n = L10nContext::l10n(this);
@@ -132,7 +135,8 @@ QCoro::Task<void> ChatPane::_copyFile(MentionedDocument document)
 {
     QPointer<ChatPane> self(this);
     AppServices *services = m_services;
-    const bool copied = co_await copyDocument(services->api(), services->clipboard(), document);
+    auto copyDocumentTask = copyDocument(services->api(), services->clipboard(), document);
+    const bool copied = co_await std::move(copyDocumentTask);
     const QString mention = QStringLiteral("#") + document.key;
     if (!copied)
         services->clipboard().setText(mention);
@@ -146,14 +150,16 @@ QCoro::Task<void> ChatPane::_delete(Message message)
 {
     QPointer<ChatPane> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
-    const bool confirmed = co_await showConfirm(this, l10n.chatDeleteTitle(), l10n.chatDeleteMessage(), l10n.deleteLabel(),
+    auto showConfirmTask = showConfirm(this, l10n.chatDeleteTitle(), l10n.chatDeleteMessage(), l10n.deleteLabel(),
                                                 l10n.cancel(), {.danger = true});
+    const bool confirmed = co_await std::move(showConfirmTask);
     if (!self || !confirmed)
         co_return;
     MessagesApi api = m_api;
     const qint64 id = message.id;
     const ServiceAction remove = [api, id]() mutable { return api.del(id); };
-    const bool done = co_await runAction(this, remove);
+    auto runActionTask = runAction(this, remove);
+    const bool done = co_await std::move(runActionTask);
     if (!self || !done)
         co_return;
     for (Message &m : m_messages)
@@ -209,7 +215,8 @@ QCoro::Task<bool> ChatPane::runBusy(std::function<QCoro::Task<void>()> action)
     };
     setBusy(true);
     const Share share{this};
-    co_return co_await runAction(this, action);
+    auto runActionTask = runAction(this, action);
+    co_return co_await std::move(runActionTask);
 }
 
 void ChatPane::setBusy(bool busy)
@@ -261,9 +268,11 @@ QCoro::Task<void> ChatPane::_send()
         }
         std::optional<Message> answer;
         const ServiceAction save = [api, id = edited.id, text, &answer]() mutable -> QCoro::Task<void> {
-            answer = co_await api.edit(id, text);
+            auto editTask = api.edit(id, text);
+            answer = co_await std::move(editTask);
         };
-        const bool done = co_await runBusy(save);
+        auto runBusyTask = runBusy(save);
+        const bool done = co_await std::move(runBusyTask);
         if (!self)
             co_return;
         if (done && answer) {
@@ -279,9 +288,11 @@ QCoro::Task<void> ChatPane::_send()
         co_return;
     std::optional<Message> answer;
     const ServiceAction send = [api, port = m_thread.port.id, text, image, &answer]() mutable -> QCoro::Task<void> {
-        answer = co_await api.send(port, text, image);
+        auto sendTask = api.send(port, text, image);
+        answer = co_await std::move(sendTask);
     };
-    const bool done = co_await runBusy(send);
+    auto runBusyTask = runBusy(send);
+    const bool done = co_await std::move(runBusyTask);
     if (!self)
         co_return;
     if (!done || !answer)
@@ -306,20 +317,24 @@ QCoro::Task<void> ChatPane::_attach()
 {
     QPointer<ChatPane> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
-    const std::optional<QString> key = co_await pickItem(this, l10n.chatAttach(), attachItems(l10n));
+    auto pickItemTask = pickItem(this, l10n.chatAttach(), attachItems(l10n));
+    const std::optional<QString> key = co_await std::move(pickItemTask);
     if (!self || !key)
         co_return;
     if (*key == QLatin1String("image")) {
-        co_await _attachImage();
+        auto attachImageTask = _attachImage();
+        co_await std::move(attachImageTask);
     } else if (*key == QLatin1String("file")) {
         engine::FilePickerOptions options;
         options.title = l10n.chatAttachFile();
         const FilePicker &picker = services().filePicker();
-        const QStringList paths = co_await picker.pick(options);
+        auto pickTask = picker.pick(options);
+        const QStringList paths = co_await std::move(pickTask);
         if (self && !paths.isEmpty())
             co_await _uploadFiles(paths.mid(0, 1));
     } else if (*key == QLatin1String("paste")) {
-        co_await _paste();
+        auto pasteTask = _paste();
+        co_await std::move(pasteTask);
     }
 }
 
@@ -328,7 +343,8 @@ QCoro::Task<void> ChatPane::_attachImage()
     QPointer<ChatPane> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const FilePicker &picker = services().filePicker();
-    const std::optional<QString> path = co_await picker.pickOne(l10n.chatAttachImage(), imageTypeGroup(l10n.chatImages()));
+    auto pickOneTask = picker.pickOne(l10n.chatAttachImage(), imageTypeGroup(l10n.chatImages()));
+    const std::optional<QString> path = co_await std::move(pickOneTask);
     if (!self || !path)
         co_return;
     setPendingImage(*path);
@@ -374,12 +390,14 @@ QCoro::Task<void> ChatPane::_uploadFiles(QStringList paths)
     const ServiceAction upload = [ports, port, paths, &mentions]() mutable -> QCoro::Task<void> {
         QStringList collected;
         for (const QString &path : paths) {
-            const PortDocument doc = co_await ports.upload(port, path);
+            auto uploadTask = ports.upload(port, path);
+            const PortDocument doc = co_await std::move(uploadTask);
             collected << QLatin1Char('#') + doc.key();
         }
         mentions = collected;
     };
-    const bool done = co_await runBusy(upload);
+    auto runBusyTask = runBusy(upload);
+    const bool done = co_await std::move(runBusyTask);
     if (!self)
         co_return;
     if (done)
@@ -450,10 +468,12 @@ QCoro::Task<void> ChatPane::_openTask(MentionedTask task)
     QPointer<ChatPane> self(this);
     MessagesApi api = m_api;
     try {
-        TaskItem item = co_await api.task(task.id);
+        auto taskTask = api.task(task.id);
+        TaskItem item = co_await std::move(taskTask);
         if (!self)
             co_return;
-        co_await openChatTask(this, api.tasks(), m_me, m_thread.port, std::move(item));
+        auto openChatTaskTask = openChatTask(this, api.tasks(), m_me, m_thread.port, std::move(item));
+        co_await std::move(openChatTaskTask);
     } catch (const ApiException &error) {
         if (!self)
             co_return;

@@ -452,7 +452,8 @@ QCoro::Task<void> ChatPane::_loadFirst()
     m_loadError = nullptr;
     _body();
     try {
-        MessagePage page = co_await api.page(port, 1);
+        auto pageTask = api.page(port, 1);
+        MessagePage page = co_await std::move(pageTask);
         if (!self)
             co_return;
         m_messages = std::move(page.items);
@@ -463,7 +464,8 @@ QCoro::Task<void> ChatPane::_loadFirst()
         _body();
         scrollToNewest();
         notifyLast();
-        co_await _markRead();
+        auto markReadTask = _markRead();
+        co_await std::move(markReadTask);
         if (!self)
             co_return;
     } catch (...) {
@@ -474,7 +476,8 @@ QCoro::Task<void> ChatPane::_loadFirst()
         _body();
         co_return;
     }
-    QList<MentionSource> sources = co_await api.mentionSources(port);
+    auto mentionSourcesTask = api.mentionSources(port);
+    QList<MentionSource> sources = co_await std::move(mentionSourcesTask);
     if (self)
         m_sources = std::move(sources);
 }
@@ -489,7 +492,8 @@ QCoro::Task<void> ChatPane::_loadOlder()
     if (m_olderButton)
         m_olderButton->setLoading(true);
     try {
-        MessagePage page = co_await api.page(m_thread.port.id, m_pageCount + 1);
+        auto pageTask = api.page(m_thread.port.id, m_pageCount + 1);
+        MessagePage page = co_await std::move(pageTask);
         if (!self)
             co_return;
         QSet<qint64> ids;
@@ -522,7 +526,8 @@ QCoro::Task<void> ChatPane::_refresh()
     QPointer<ChatPane> self(this);
     MessagesApi api = m_api;
     try {
-        MessagePage page = co_await api.page(m_thread.port.id, 1);
+        auto pageTask = api.page(m_thread.port.id, 1);
+        MessagePage page = co_await std::move(pageTask);
         if (!self)
             co_return;
         const std::optional<qint64> newestBefore = m_messages.isEmpty() ? std::nullopt : std::optional(m_messages.first().id);
@@ -564,7 +569,8 @@ QCoro::Task<void> ChatPane::_markRead()
     MessagesApi api = m_api;
     AppServices *services = m_services;
     try {
-        const QMap<qint64, qint64> counts = co_await api.markRead(m_thread.port.id);
+        auto markReadTask = api.markRead(m_thread.port.id);
+        const QMap<qint64, qint64> counts = co_await std::move(markReadTask);
         services->setUnreadMessages(counts);
         if (self && m_onRead)
             m_onRead();

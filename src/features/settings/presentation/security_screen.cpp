@@ -117,7 +117,8 @@ void SecurityScreen::launch(std::function<QCoro::Task<void>()> operation)
 {
     [](std::function<QCoro::Task<void>()> operation) -> QCoro::Task<void> {
         try {
-            co_await operation();
+            auto operationTask = operation();
+            co_await std::move(operationTask);
         } catch (const std::exception &error) {
             logFailure("SecurityScreen", error);
         } catch (...) {
@@ -130,7 +131,8 @@ void SecurityScreen::launch(std::function<QCoro::Task<void>()> operation)
 QCoro::Task<void> SecurityScreen::open()
 {
     QPointer<SecurityScreen> self(this);
-    co_await _load();
+    auto loadTask = _load();
+    co_await std::move(loadTask);
     if (!self || !m_linkPhoneOnOpen)
         co_return;
     const Json account = accountObject(*m_services);
@@ -369,7 +371,8 @@ void SecurityScreen::_done(const QString &text)
 QCoro::Task<void> SecurityScreen::_changePassword()
 {
     QPointer<SecurityScreen> self(this);
-    const bool changed = co_await showPasswordSheet(this, api());
+    auto showPasswordSheetTask = showPasswordSheet(this, api());
+    const bool changed = co_await std::move(showPasswordSheetTask);
     if (self && changed)
         _done(L10nContext::l10n(this).settingsPasswordChanged());
 }
@@ -377,7 +380,8 @@ QCoro::Task<void> SecurityScreen::_changePassword()
 QCoro::Task<void> SecurityScreen::_setupTotp()
 {
     QPointer<SecurityScreen> self(this);
-    co_await showTotpSetupSheet(this, api());
+    auto showTotpSetupSheetTask = showTotpSetupSheet(this, api());
+    co_await std::move(showTotpSetupSheetTask);
     if (self)
         co_await _load();
 }
@@ -385,7 +389,8 @@ QCoro::Task<void> SecurityScreen::_setupTotp()
 QCoro::Task<void> SecurityScreen::_disableTotp()
 {
     QPointer<SecurityScreen> self(this);
-    const bool off = co_await showTotpDisableSheet(this, api());
+    auto showTotpDisableSheetTask = showTotpDisableSheet(this, api());
+    const bool off = co_await std::move(showTotpDisableSheetTask);
     if (self && off)
         _done(L10nContext::l10n(this).settingsTotpOff());
 }
@@ -393,7 +398,8 @@ QCoro::Task<void> SecurityScreen::_disableTotp()
 QCoro::Task<void> SecurityScreen::_linkPhone()
 {
     QPointer<SecurityScreen> self(this);
-    const bool linked = co_await showPhoneLinkSheet(this, api());
+    auto showPhoneLinkSheetTask = showPhoneLinkSheet(this, api());
+    const bool linked = co_await std::move(showPhoneLinkSheetTask);
     if (self && linked)
         _done(L10nContext::l10n(this).settingsPhoneLinked());
 }
@@ -403,7 +409,8 @@ QCoro::Task<void> SecurityScreen::_unlinkPhone()
     QPointer<SecurityScreen> self(this);
     const std::optional<Account> &account = m_services->auth().account();
     const bool hasTelegram = account && account->hasTelegram();
-    const bool unlinked = co_await showPhoneUnlinkSheet(this, api(), hasTelegram);
+    auto showPhoneUnlinkSheetTask = showPhoneUnlinkSheet(this, api(), hasTelegram);
+    const bool unlinked = co_await std::move(showPhoneUnlinkSheetTask);
     if (self && unlinked)
         _done(L10nContext::l10n(this).settingsPhoneUnlinked());
 }
@@ -413,14 +420,16 @@ QCoro::Task<void> SecurityScreen::_revoke(DeviceSession session)
     QPointer<SecurityScreen> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const QString name = session.platform.isEmpty() ? l10n.settingsThisDeviceName() : session.platform;
-    const bool confirmed = co_await showConfirm(this, l10n.settingsSignOutDeviceTitle(isolated(name)),
+    auto showConfirmTask = showConfirm(this, l10n.settingsSignOutDeviceTitle(isolated(name)),
                                                 l10n.settingsSignOutDeviceMessage(), l10n.settingsSignOut(), l10n.cancel(),
                                                 {.danger = true});
+    const bool confirmed = co_await std::move(showConfirmTask);
     if (!self || !confirmed)
         co_return;
     // The action keeps its own copy of the client, so a page closed meanwhile does not matter.
     const ServiceAction revoke = [client = api(), id = session.id]() mutable { return client.revokeSession(id); };
-    const bool done = co_await runAction(this, revoke, L10nContext::l10n(this).settingsDeviceSignedOut());
+    auto runActionTask = runAction(this, revoke, L10nContext::l10n(this).settingsDeviceSignedOut());
+    const bool done = co_await std::move(runActionTask);
     if (self && done)
         co_await _load();
 }
@@ -430,12 +439,14 @@ QCoro::Task<void> SecurityScreen::_revokeOthers()
     QPointer<SecurityScreen> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const qint64 others = m_data ? qint64(m_data->sessions.size()) - 1 : 0;
-    const bool confirmed = co_await showConfirm(this, l10n.settingsSignOutOthersTitle(), l10n.settingsSignOutOthersMessage(others),
+    auto showConfirmTask = showConfirm(this, l10n.settingsSignOutOthersTitle(), l10n.settingsSignOutOthersMessage(others),
                                                 l10n.settingsSignOutOthers(), l10n.cancel(), {.danger = true});
+    const bool confirmed = co_await std::move(showConfirmTask);
     if (!self || !confirmed)
         co_return;
     const ServiceAction revoke = [client = api()]() mutable { return client.revokeOthers(); };
-    const bool done = co_await runAction(this, revoke, L10nContext::l10n(this).settingsOthersSignedOut());
+    auto runActionTask = runAction(this, revoke, L10nContext::l10n(this).settingsOthersSignedOut());
+    const bool done = co_await std::move(runActionTask);
     if (self && done)
         co_await _load();
 }
@@ -444,14 +455,16 @@ QCoro::Task<void> SecurityScreen::_logoutEverywhere()
 {
     QPointer<SecurityScreen> self(this);
     const AppLocalizations &l10n = L10nContext::l10n(this);
-    const bool confirmed = co_await showConfirm(this, l10n.settingsSignOutEverywhereTitle(),
+    auto showConfirmTask = showConfirm(this, l10n.settingsSignOutEverywhereTitle(),
                                                 l10n.settingsSignOutEverywhereMessage(), l10n.settingsSignOutEverywhere(),
                                                 l10n.cancel(), {.danger = true});
+    const bool confirmed = co_await std::move(showConfirmTask);
     if (!self || !confirmed)
         co_return;
     AuthController &auth = m_services->auth();
     const ServiceAction logout = [client = api()]() mutable { return client.logoutEverywhere(); };
-    const bool done = co_await runAction(this, logout);
+    auto runActionTask = runAction(this, logout);
+    const bool done = co_await std::move(runActionTask);
     // The service has ended every token: nothing of the session may stay here, page or no page.
     if (done)
         co_await auth.clear();
