@@ -3,6 +3,7 @@
 #include "core/icons/app_icon.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/overlays/overlay_host.h"
 #include "core/widgets/paint/control_paint.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
@@ -225,7 +226,7 @@ void PortBoard::_start(BoardCard *card, QPoint global)
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &cancel);
     card->hide();
-    m_feedback = new _Feedback(picture, window());
+    m_feedback = new _Feedback(picture, overlayHost(this));
     m_feedback->show();
     grabMouse(Qt::ClosedHandCursor);
     _hover(global);
