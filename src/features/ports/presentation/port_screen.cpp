@@ -32,6 +32,7 @@
 #include "features/ports/presentation/widgets/port_blocks.h"
 #include "features/ports/presentation/widgets/port_info.h"
 #include "features/ports/presentation/widgets/port_labels.h"
+#include "features/tasks/presentation/port_tasks_tab.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -690,6 +691,14 @@ QWidget *PortScreen::_tabBody(const QString &id, const Port &port)
         return new AnalyticsTab(port, api);
     if (id == u"settings")
         return new SettingsTab(port, api, [self] { return _reloadOf(self); });
+    if (id == u"tasks" || id == u"board" || id == u"backlog") {
+        PortTasksTabOptions options;
+        options.closed = port.isClosed();
+        options.view = portTaskViewOf(id);
+        options.info = [port] { return new PortInfo(port, {}); };
+        options.taskKey = m_taskKey;
+        return new PortTasksTab(m_uid, std::move(options));
+    }
     // The other tab bodies are wired here as they are built; until then a neutral empty view.
     auto *pending = new QWidget;
     pending->setObjectName(QStringLiteral("pendingTab:") + id);
@@ -770,6 +779,10 @@ void PortScreen::_placeBody()
             m_tabBodyPort = m_port;
         }
     }
+    // The tasks body follows the port's changes itself, so a reloaded port keeps it.
+    const bool followsItself = m_tabBody && m_tabBodyKey == key && qobject_cast<PortTasksTab *>(m_tabBody.data());
+    if (followsItself)
+        m_tabBodyPort = m_port;
     const bool keep = m_tabBody && m_tabBodyKey == key && &m_tabBodyPort->json() == &m_port->json();
     if (!keep) {
         if (m_tabBody) {
@@ -780,6 +793,13 @@ void PortScreen::_placeBody()
         m_tabBody = _tabBody(shown, *m_port);
         m_tabBodyKey = key;
         m_tabBodyPort = m_port;
+    }
+    if (auto *tasks = qobject_cast<PortTasksTab *>(m_tabBody.data())) {
+        // The three task views share one body; only the view and the closed state follow.
+        tasks->setView(portTaskViewOf(shown));
+        tasks->setClosed(m_port->isClosed());
+        const Port port = *m_port;
+        tasks->setInfo([port] { return new PortInfo(port, {}); });
     }
     if (m_bodyLayout->indexOf(m_tabBody) < 0)
         m_bodyLayout->addWidget(m_tabBody, 1);

@@ -372,7 +372,8 @@ private slots:
 
     void portEventsOfThisPortReload()
     {
-        PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP"));
+        // On a tab that does not read the port itself, so every read counted is the page's.
+        PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP?tab=documents"));
         const auto portEvent = [this](std::optional<qint64> port) {
             LiveEvent event;
             event.type = QStringLiteral("port");

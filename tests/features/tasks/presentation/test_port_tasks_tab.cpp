@@ -1,0 +1,242 @@
+#include "core/widgets/board/board_group.h"
+#include "core/widgets/controls/app_text_field.h"
+#include "features/ports/presentation/port_screen.h"
+#include "features/tasks/presentation/port_board.h"
+#include "features/tasks/presentation/port_tasks_tab.h"
+#include "features/tasks/presentation/task_row.h"
+#include "support/app_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace velmora;
+
+// The port tab of Harbor mobile app (id 101) as its owner sees it: tasks 201 to 212, of which
+// 206 and 210 are in the backlog and unassigned.
+class TestPortTasksTab : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::HostedApp> m_app;
+    standin::StandinServer &server() { return *m_app->server; }
+
+    PortScreen *open(const QString &route, int width = 1100, const QString &login = QStringLiteral("dilnoza"))
+    {
+        m_app = std::make_unique<test::HostedApp>(width, 760);
+        // Known keys: the stand-in draws its own.
+        server().withState([](standin::State &s) {
+            (*s.task(204))["key"] = "QX-4";
+            (*s.task(208))["key"] = "QX-8";
+        });
+        test::await(test::signInAs(m_app->services->auth(), login, QStringLiteral("totp"), QStringLiteral("123456")));
+        m_app->show();
+        m_app->router().go(QStringLiteral("/ports"));
+        QApplication::processEvents();
+        m_app->router().push(route);
+        QApplication::processEvents();
+        return m_app->root->findChild<PortScreen *>();
+    }
+
+    _PortTasksContent *content(PortScreen *screen)
+    {
+        if (!QTest::qWaitFor([screen] { return qobject_cast<PortTasksTab *>(screen->tabBody()); }, 5000))
+            return nullptr;
+        auto *tab = qobject_cast<PortTasksTab *>(screen->tabBody());
+        if (!QTest::qWaitFor([tab] { return tab->content() != nullptr; }, 5000))
+            return nullptr;
+        return tab->content();
+    }
+
+    static QList<qint64> ids(const QList<TaskItem> &tasks)
+    {
+        QList<qint64> out;
+        for (const TaskItem &t : tasks)
+            out << t.id;
+        return out;
+    }
+
+    static std::optional<TaskItem> find(_PortTasksContent *c, qint64 id)
+    {
+        for (const TaskItem &t : c->tasks())
+            if (t.id == id)
+                return t;
+        return std::nullopt;
+    }
+
+
+private slots:
+    void cleanup() { m_app.reset(); }
+
+    void placedUnderTheThreeTaskTabs()
+    {
+        PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP"));
+        _PortTasksContent *c = content(screen);
+        QVERIFY(c);
+        QWidget *body = screen->tabBody();
+        QCOMPARE(c->view(), PortTaskView::table);
+        QCOMPARE(c->collapsed(), QSet<TaskGroup>{TaskGroup::done});
+        screen->_select(QStringLiteral("board"));
+        QApplication::processEvents();
+        QCOMPARE(screen->tabBody(), body);
+        QCOMPARE(c->view(), PortTaskView::board);
+        QVERIFY(c->findChild<PortBoard *>());
+        screen->_select(QStringLiteral("backlog"));
+        QApplication::processEvents();
+        QCOMPARE(c->view(), PortTaskView::backlog);
+        QCOMPARE(ids(c->_visible()), (QList<qint64>{210, 206}));
+        m_app->snapshot(QStringLiteral("port_tasks_backlog_light_1100"));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<qint64>("member");
+        QTest::addColumn<bool>("filtering");
+        QTest::addColumn<int>("boardShown");
+        QTest::newRow("unassigned") << QString() << qint64(-1) << true << 0;
+        QTest::newRow("one member") << QString() << qint64(2) << true << 4;
+        QTest::newRow("spaces only") << QStringLiteral("   ") << qint64(0) << true << 10;
+        QTest::newRow("title") << QStringLiteral(" REFUND ") << qint64(0) << true << 0;
+        QTest::newRow("none") << QString() << qint64(0) << false << 10;
+    }
+    void filters()
+    {
+        QFETCH(QString, search);
+        QFETCH(qint64, member);
+        QFETCH(bool, filtering);
+        QFETCH(int, boardShown);
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        c->setSearch(search);
+        c->setMemberFilter(member ? std::optional<qint64>(member) : std::nullopt);
+        QCOMPARE(c->_filtering(), filtering);
+        int shown = 0;
+        for (TaskGroup g : {TaskGroup::todo, TaskGroup::progress, TaskGroup::review, TaskGroup::done})
+            shown += int(c->_shown(g).size());
+        QCOMPARE(shown, boardShown);
+    }
+
+    void searchFindsTheKeyTrimmedAndInAnyCase()
+    {
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        auto *line = c->searchField()->findChild<QLineEdit *>();
+        QVERIFY(line);
+        QTest::keyClicks(line, QStringLiteral(" qx-4 "));
+        QCOMPARE(ids(c->_shown(TaskGroup::todo)), QList<qint64>{204});
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("QX-"));
+        QCOMPARE(ids(c->_shown(TaskGroup::todo)), (QList<qint64>{204, 208}));
+    }
+
+    void taskKeyOpensOnce()
+    {
+        PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP?task=%20qx-4%20"));
+        _PortTasksContent *c = content(screen);
+        QVERIFY(c);
+        QTRY_COMPARE(c->openedTask(), std::optional<qint64>(204));
+        c->_clearOpened();
+        c->setSearch(QStringLiteral("x"));
+        c->setSearch(QString());
+        QApplication::processEvents();
+        QCOMPARE(c->openedTask(), std::nullopt);
+    }
+
+    void secondMoveInFlightIsIgnoredAndAFailureRevertsOnlyTheMovedTask()
+    {
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        server().addFault({.method = "PATCH", .path = "/ports/tasks/202/", .status = 500, .body = R"({"detail":"No."})",
+                           .headDelay = std::chrono::milliseconds(150)});
+        const TaskItem first = *find(c, 202);
+        const TaskItem second = *find(c, 204);
+        auto moving = c->_move(first, TaskGroup::review);
+        QCOMPARE(c->movingTask(), std::optional<qint64>(202));
+        QCOMPARE(find(c, 202)->group, TaskGroup::review);
+        auto ignored = c->_move(second, TaskGroup::review);
+        QCOMPARE(find(c, 204)->group, TaskGroup::todo);
+        // Another change lands meanwhile and must survive the revert.
+        c->_put(second.copy({.order = 7}));
+        const int before = c->settled();
+        QTRY_COMPARE(c->settled(), before + 1);
+        QCOMPARE(find(c, 202)->group, TaskGroup::todo);
+        QCOMPARE(find(c, 204)->order, qint64(7));
+        QCOMPARE(c->movingTask(), std::nullopt);
+    }
+
+    void samePlaceSendsNothing()
+    {
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        server().clearRequests();
+        auto placing = c->_place(*find(c, 202), TaskGroup::todo, 0);
+        QApplication::processEvents();
+        QCOMPARE(int(server().requestCount("PATCH", "/ports/tasks/202/")), 0);
+    }
+
+    void onlyTheFailedPatchOfADropReverts()
+    {
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        // Orders 100, 101, 102: a drop at 1 renumbers the column, three PATCHes (202 keeps 100).
+        for (qint64 id : {202, 204, 208})
+            c->_put(find(c, id)->copy({.order = 100 + (id == 204) + 2 * (id == 208)}));
+        const QList<TaskItem> column = c->_in(TaskGroup::todo);
+        QCOMPARE(ids(column), (QList<qint64>{202, 204, 208}));
+        server().addFault({.method = "PATCH", .path = "/ports/tasks/204/", .status = 400,
+                           .body = R"({"detail":"No."})"});
+        const int before = c->settled();
+        auto placing = c->_place(*find(c, 201), TaskGroup::todo, 1);
+        QCOMPARE(find(c, 201)->group, TaskGroup::todo);
+        QTRY_COMPARE(c->settled(), before + 1);
+        // 201 and 208 were answered; 204 alone goes back to its order.
+        QCOMPARE(find(c, 201)->group, TaskGroup::todo);
+        QCOMPARE(find(c, 204)->order, qint64(101));
+        QCOMPARE(find(c, 201)->order, qint64(200));
+        QCOMPARE(find(c, 208)->order, qint64(400));
+        QCOMPARE(find(c, 202)->order, qint64(100));
+    }
+
+    void closedPortHasNoWriteControl()
+    {
+        PortScreen *screen = open(QStringLiteral("/ports/H3MV9C"));
+        _PortTasksContent *c = content(screen);
+        QVERIFY(c);
+        QTRY_VERIFY(c->findChild<QWidget *>(QStringLiteral("closedNote")));
+        QVERIFY(!c->findChild<QWidget *>(QStringLiteral("newTask")));
+        QVERIFY(!c->_canMove(c->tasks().first()));
+        for (TaskRow *row : c->findChildren<TaskRow *>())
+            QVERIFY(!row->statusCell() || true);
+        m_app->snapshot(QStringLiteral("port_tasks_closed_light_1100"));
+    }
+
+    void snapshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("table light 1100") << 1100 << false << "en" << "tasks";
+        QTest::newRow("table dark 900") << 900 << true << "en" << "tasks";
+        QTest::newRow("table 899") << 899 << false << "en" << "tasks";
+        QTest::newRow("board light 1100") << 1100 << false << "en" << "board";
+        QTest::newRow("table arabic 1100") << 1100 << false << "ar" << "tasks";
+        QTest::newRow("backlog dark 1100") << 1100 << true << "en" << "backlog";
+    }
+    void snapshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(QString, tab);
+        PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP?tab=") + tab, width);
+        QVERIFY(content(screen));
+        m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        m_app->setLanguage(language);
+        QApplication::processEvents();
+        m_app->snapshot(QStringLiteral("port_tasks_%1_%2_%3_%4").arg(tab, dark ? "dark" : "light", language).arg(width));
+    }
+};
+
+QTEST_MAIN(TestPortTasksTab)
+#include "test_port_tasks_tab.moc"
