@@ -29,6 +29,7 @@
 #include "features/tasks/presentation/port_board.h"
 #include "features/tasks/presentation/task_buttons.h"
 #include "features/tasks/presentation/task_detail.h"
+#include "features/tasks/presentation/task_editor.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
 #include "features/tasks/presentation/task_openers.h"
@@ -426,13 +427,10 @@ void _PortTasksContent::_clearOpened()
 QCoro::Task<void> _PortTasksContent::_create()
 {
     QPointer<_PortTasksContent> self(this);
-    if (!TaskDetail::editorOpener)
-        co_return;
-    TaskItem draft;
-    draft.portId = m_data.port.id;
-    draft.portUid = m_data.port.uid;
-    draft.backlog = m_options.view == PortTaskView::backlog;
-    auto opening = TaskDetail::editorOpener(this, m_api, me(), {m_data.port}, draft, {});
+    TaskEditorOptions options;
+    options.backlog = m_options.view == PortTaskView::backlog;
+    options.portId = m_data.port.id;
+    auto opening = showTaskEditor(this, m_api, me(), {m_data.port}, std::move(options));
     const std::optional<TaskItem> created = co_await std::move(opening);
     if (self && created)
         self->_put(*created);
