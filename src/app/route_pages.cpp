@@ -9,6 +9,7 @@
 #include "features/auth/presentation/forgot_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/signup_screen.h"
+#include "features/messages/presentation/messages_screen.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/ports/presentation/create_port_screen.h"
 #include "features/ports/presentation/ports_screen.h"
@@ -112,7 +113,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::port:
         return new PortScreen(match.args.uid, match.args.tab, match.args.task);
     case RouteScreen::messages:
-        return titlePage(&AppLocalizations::navMessages);
+        return new MessagesScreen(match.args.port);
     case RouteScreen::notifications:
         return new NotificationsScreen(match.args.pollInterval);
     case RouteScreen::board:

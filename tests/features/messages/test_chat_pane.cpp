@@ -12,7 +12,9 @@
 #include "core/widgets/views/status_badge.h"
 #include "features/messages/presentation/chat_composer.h"
 #include "features/messages/presentation/chat_pane.h"
+#include "features/messages/presentation/mention_text.h"
 #include "features/messages/presentation/message_tile.h"
+#include "features/tasks/presentation/task_detail.h"
 #include "l10n/app_localizations.h"
 #include "support/app_fixture.h"
 
@@ -648,6 +650,40 @@ private slots:
             QVERIFY(o.person && o.person->id != 1);
         pane->_pick(options.first());
         QCOMPARE(pane->composer()->text(), QStringLiteral("hi ") + options.first().insert + u' ');
+    }
+
+    void aClickOnATaskMentionOpensItsDetail()
+    {
+        start();
+        ChatPane *pane = open();
+        // The newest message that mentions a task, and the point of its mention.
+        MentionText *text = nullptr;
+        int part = -1;
+        const QList<MentionText *> texts = pane->findChildren<MentionText *>();
+        for (auto it = texts.rbegin(); it != texts.rend() && part < 0; ++it) {
+            if (!(*it)->isVisible())
+                continue;
+            const QList<MessagePart> &parts = (*it)->parts();
+            for (int i = 0; i < parts.size(); ++i)
+                if (parts[i].kind == PartKind::task) {
+                    text = *it;
+                    part = i;
+                    break;
+                }
+        }
+        QVERIFY(text);
+        pane->history()->ensureWidgetVisible(text);
+        QApplication::processEvents();
+        std::optional<QPoint> at;
+        for (int y = 1; y < text->height() && !at; y += 2)
+            for (int x = 1; x < text->width() && !at; x += 2)
+                if (text->partAt(QPointF(x, y)) == part)
+                    at = QPoint(x, y);
+        QVERIFY(at);
+        const qint64 id = text->parts()[part].task->id;
+        QTest::mouseClick(text, Qt::LeftButton, {}, *at);
+        QTRY_VERIFY(app().root->findChild<TaskDetail *>());
+        QCOMPARE(app().root->findChild<TaskDetail *>()->task().id, id);
     }
 
     void unknownTaskSaysNoAccess()
