@@ -11,7 +11,9 @@
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <cstdio>
 
 namespace velmora {
 
@@ -100,7 +102,11 @@ QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool 
         running->app = app;
         engine.view()->setContent(app);
     } catch (const std::exception &error) {
+        // No window, no tray: a process left running would only keep later launches from starting.
         logFailure("StartUp", error);
+        std::fprintf(stderr, "velmora: cannot start: %s\n", error.what());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
 }
 
