@@ -29,6 +29,9 @@ public:
         desktop.reset();
         services.reset();
         store.reset();
+        // A start that ended early leaves its workers running; they use the application's globals.
+        finishAppFonts();
+        finishTlsWarmUp();
     }
 
     std::unique_ptr<PrefsKeyValueStore> store;

@@ -15,7 +15,9 @@
 
 namespace {
 
-// Ids of mapped top-level windows titled "Velmora" that belong to the process.
+// Ids of mapped top-level windows titled "Velmora" that belong to the process. Other tests
+// share the display, and a window of theirs that goes during the search can make it come back
+// empty: wait for a window with qWaitFor, which ends on a success, not with QTRY_*, which asks again.
 QStringList visibleWindows(qint64 pid)
 {
     QProcess xdotool;
@@ -36,8 +38,8 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 bool askToClose(const QString &window)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool connected = !xcb_connection_has_error(connection);
-    if (connected) {
+    bool delivered = false;
+    if (!xcb_connection_has_error(connection)) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -45,11 +47,16 @@ bool askToClose(const QString &window)
         event.type = atom(connection, "WM_PROTOCOLS");
         event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-        xcb_flush(connection);
+        // Checked, so the server has taken the request before we hang up: a server that sees
+        // the hang-up first drops what it has not read of this connection.
+        const auto sent = xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                 reinterpret_cast<const char *>(&event));
+        xcb_generic_error_t *error = xcb_request_check(connection, sent);
+        delivered = !error;
+        free(error);
     }
     xcb_disconnect(connection);
-    return connected;
+    return delivered;
 }
 
 } // namespace
@@ -90,17 +97,12 @@ class TestSmoke : public QObject {
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
     }
-    // The user closes the window; no tray host runs, so the program quits.
+    // The user closes the window once; no tray host runs, so the program quits.
     static void closeWindow(QProcess &p)
     {
         QStringList windows;
         QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(p.processId())).isEmpty(); }, 30000));
-        // On a display without a window manager the toolkit now and then loses a close
-        // message; a user would click again.
-        for (int click = 0; click < 10 && p.state() != QProcess::NotRunning; ++click) {
-            QVERIFY(askToClose(windows.constFirst()));
-            p.waitForFinished(3000);
-        }
+        QVERIFY(askToClose(windows.constFirst()));
         expectCleanExit(p);
     }
 
@@ -112,8 +114,6 @@ private slots:
     }
 
     // Every check starts as a new user would: no preferences, no program running.
-    // (On Xvfb without a window manager, a window the program restores maximized
-    // sometimes never receives a close message at all.)
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
@@ -142,7 +142,7 @@ private slots:
     void windowOpensAndASecondLaunchHandsOver()
     {
         QProcess &first = launch();
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(first.processId()).isEmpty(), 30000);
+        QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(first.processId()).isEmpty(); }, 30000));
 
         QProcess &second = launch();
         expectCleanExit(second);
