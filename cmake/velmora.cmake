@@ -23,6 +23,10 @@ function(velmora_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(VELMORA_SANITIZE)
+    # The sanitizers make the code several times slower; the limits are for hangs, not speed.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 6")
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 

@@ -18,16 +18,16 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     host::SingleInstance instance;
-    switch (instance.forwardToRunning()) {
-    case host::SingleInstance::Forward::handedOver:
+    switch (instance.claim()) {
+    case host::SingleInstance::Claim::handedOver:
         return 0;
-    case host::SingleInstance::Forward::unanswered:
+    case host::SingleInstance::Claim::unanswered:
         std::fprintf(stderr, "velmora: another Velmora is running but does not answer\n");
         return 1;
-    case host::SingleInstance::Forward::noneRunning:
+    case host::SingleInstance::Claim::owner:
         break;
     }
-    if (!instance.listen())
+    if (!instance.listening())
         std::fprintf(stderr, "velmora: a later launch will not find this one\n");
 
     engine::Engine engine(QApplication::arguments());
@@ -40,7 +40,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velmora: %s\n", qPrintable(error));
         return 1;
     }
-    if (const int status = loader.run(engine); status != 0)
-        return status;
-    return QApplication::exec();
+    int status = loader.run(engine);
+    if (status == 0)
+        status = QApplication::exec();
+    // A launch from here on waits until this one is gone. The application's objects go
+    // while the window and the plug-ins still stand; the plug-ins then flush the preferences.
+    instance.close();
+    engine.shutDown();
+    return status;
 }

@@ -18,6 +18,12 @@ MainWindow::MainWindow(engine::Engine &engine)
     registerAutostart(engine.messenger(), std::make_shared<XdgAutostart>(XdgAutostart::forCurrentUser()));
 }
 
+MainWindow::~MainWindow()
+{
+    if (QWidget *view = takeCentralWidget())
+        view->setParent(nullptr);
+}
+
 void MainWindow::reopen()
 {
     if (isMinimized())

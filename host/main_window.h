@@ -11,6 +11,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(engine::Engine &engine);
+    // Gives the view back to the engine, its owner.
+    ~MainWindow() override;
 
     // What a second launch asks for: show, raise and focus.
     void reopen();

@@ -1,18 +1,32 @@
 #include "single_instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace velmora::host {
 
 namespace {
+
 const QByteArray showRequest = "show\n";
 const QByteArray acknowledged = "ok\n";
+
+QString folderOr(QString folder)
+{
+    // The runtime folder is the user's own (0700); Qt makes a private one where none is set.
+    return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : folder;
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
+SingleInstance::SingleInstance(QString folder, QObject *parent)
+    : QObject(parent), m_folder(folderOr(std::move(folder))),
+      m_lock(QDir(m_folder).absoluteFilePath(QStringLiteral("velmora.instance.lock")))
 {
+    // A holder that is alive keeps the name however long it runs; one that is gone loses it.
+    m_lock.setStaleLockTime(0);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -34,37 +48,67 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
     });
 }
 
-QString SingleInstance::socketPath()
+QString SingleInstance::socketPath() const
 {
-    // The runtime folder is the user's own (0700); Qt makes a private one where none is set.
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(dir).absoluteFilePath(QStringLiteral("velmora.instance"));
+    return QDir(m_folder).absoluteFilePath(QStringLiteral("velmora.instance"));
 }
 
-SingleInstance::Forward SingleInstance::forwardToRunning(int timeoutMs)
+QString SingleInstance::lockPath() const
+{
+    return m_lock.fileName();
+}
+
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    for (;;) {
+        const bool locked = m_lock.tryLock(0);
+        // A folder where no lock can be made leaves nobody to wait for.
+        if (locked || m_lock.error() != QLockFile::LockFailedError) {
+            // Nobody else holds the name, so a socket file left there belongs to a program that is gone.
+            QLocalServer::removeServer(socketPath());
+            m_server.listen(socketPath());
+            return Claim::owner;
+        }
+        switch (ask(std::chrono::milliseconds(deadline.remainingTime()))) {
+        case Ask::answered:
+            return Claim::handedOver;
+        case Ask::silent:
+            return Claim::unanswered;
+        case Ask::refused:
+            // The holder is not listening yet, or no longer: try again shortly.
+            break;
+        }
+        if (deadline.hasExpired())
+            return Claim::unanswered;
+        QThread::msleep(20);
+    }
+}
+
+SingleInstance::Ask SingleInstance::ask(std::chrono::milliseconds limit) const
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
-        return Forward::noneRunning;
+    if (!socket.waitForConnected(int(std::max<qint64>(limit.count(), 0))))
+        return Ask::refused;
     // A program is listening; it answers once its event loop runs, which may
     // take a while when it is still starting on a busy machine.
-    const int answerMs = 5 * timeoutMs;
+    const QDeadlineTimer deadline(limit);
     socket.write(showRequest);
-    if (!socket.waitForBytesWritten(answerMs))
-        return Forward::unanswered;
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return Ask::silent;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(answerMs))
-            return Forward::unanswered;
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Ask::refused; // it closed on its way out
+        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
+            return socket.state() == QLocalSocket::ConnectedState ? Ask::silent : Ask::refused;
     }
-    return socket.readLine(64) == acknowledged ? Forward::handedOver : Forward::unanswered;
+    return socket.readLine(64) == acknowledged ? Ask::answered : Ask::silent;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::close()
 {
-    // Nobody answered, so a socket file left there belongs to a program that is gone.
-    QLocalServer::removeServer(socketPath());
-    return m_server.listen(socketPath());
+    m_server.close();
 }
 
 } // namespace velmora::host

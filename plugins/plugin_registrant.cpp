@@ -11,6 +11,8 @@
 
 #include "velmora/engine/plugins.h"
 
+#include <QMainWindow>
+
 namespace velmora::plugins {
 
 namespace names = engine::plugin_names;

@@ -75,7 +75,7 @@ QPoint centredIn(const QSize &size, const QRect &area)
 
 } // namespace
 
-WindowManagerPlugin::WindowManagerPlugin(QMainWindow *window, std::function<void()> quit)
+WindowManagerPlugin::WindowManagerPlugin(QWidget *window, std::function<void()> quit)
     : m_window(window), m_quit(std::move(quit))
 {
     if (!m_quit) {
@@ -255,8 +255,13 @@ bool WindowManagerPlugin::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Close:
-        if (!m_preventClose)
+        if (!m_preventClose) {
+            // The one window is gone, and with it every way back: a close before the
+            // application took the window over ends the program as destroy() does.
+            if (event->spontaneous())
+                m_quit();
             return false;
+        }
         event->ignore();
         // Answered on a later turn, once the window system is done with the close.
         QMetaObject::invokeMethod(this, [this] { notify(Event::close); }, Qt::QueuedConnection);

@@ -2,7 +2,7 @@
 
 #include "velmora/engine/plugins.h"
 
-#include <QMainWindow>
+#include <QWidget>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +21,7 @@ public:
     static constexpr std::chrono::milliseconds resizeQuietPeriod{250};
 
     // quit ends the program after destroy(); by default the application's event loop ends.
-    explicit WindowManagerPlugin(QMainWindow *window, std::function<void()> quit = {});
+    explicit WindowManagerPlugin(QWidget *window, std::function<void()> quit = {});
 
     void prepare(const engine::WindowOptions &options) override;
     void setPreventClose(bool on) override;
@@ -57,7 +57,8 @@ private:
     void setState(Qt::WindowStates state);
     void notify(Event event);
 
-    QPointer<QMainWindow> m_window;
+    // A plain widget: the event filter still sees the window while it is half destroyed.
+    QPointer<QWidget> m_window;
     std::function<void()> m_quit;
     bool m_preventClose = false;
     QTimer m_resizeQuiet;

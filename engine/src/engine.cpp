@@ -22,15 +22,21 @@ void EngineView::setContent(QWidget *content)
 }
 
 Engine::Engine(QStringList arguments, QObject *parent)
-    : QObject(parent), m_registry(m_messenger), m_view(new EngineView), m_arguments(std::move(arguments))
+    : QObject(parent), m_registry(m_messenger), m_view(std::make_unique<EngineView>()), m_arguments(std::move(arguments))
 {
 }
 
 Engine::~Engine()
 {
-    // The host's window owns the view once it is placed there.
-    if (m_view && !m_view->parent())
-        delete m_view;
+    shutDown();
+}
+
+void Engine::shutDown()
+{
+    m_view->setContent(nullptr);
+    // QObject would delete the children only after the registry is gone.
+    while (!children().isEmpty())
+        delete children().last();
 }
 
 } // namespace velmora::engine

@@ -244,8 +244,14 @@ void AppServices::flushPorts()
     m_debounce = Subscription();
     if (std::find(batch.begin(), batch.end(), std::nullopt) != batch.end())
         batch = {std::nullopt};
-    for (PortId id : batch)
-        m_portChanges.notify(id);
+    // On a later turn, outside the timer: a listener that changes ports again starts a new burst.
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, batch = std::move(batch)] {
+            for (PortId id : batch)
+                m_portChanges.notify(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppServices::onLive(const LiveEvent &event)
@@ -269,7 +275,8 @@ void AppServices::followLiveUpdates()
     m_subscriptions.push_back(live().events().listen([this](const LiveEvent &event) { onLive(event); }));
     if (m_platform.window) {
         m_windowListener = m_platform.window->addListener([this](engine::WindowController::Event event) {
-            if (event == engine::WindowController::Event::shown)
+            // The first show is the start, whose stream is already opening; only a show after a hide reconnects.
+            if (event == engine::WindowController::Event::shown && std::exchange(m_windowShownBefore, true))
                 live().reconnect();
         });
     }

@@ -148,6 +148,7 @@ private:
     Subscription m_debounce;
     QString m_lastLanguage;
     int m_windowListener = -1;
+    bool m_windowShownBefore = false;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -11,7 +11,9 @@
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <cstdio>
 
 namespace velmora {
 
@@ -27,6 +29,9 @@ public:
         desktop.reset();
         services.reset();
         store.reset();
+        // A start that ended early leaves its workers running; they use the application's globals.
+        finishAppFonts();
+        finishTlsWarmUp();
     }
 
     std::unique_ptr<PrefsKeyValueStore> store;
@@ -100,7 +105,11 @@ QCoro::Task<void> start(engine::Engine &engine, QPointer<Running> running, bool 
         running->app = app;
         engine.view()->setContent(app);
     } catch (const std::exception &error) {
+        // No window, no tray: a process left running would only keep later launches from starting.
         logFailure("StartUp", error);
+        std::fprintf(stderr, "velmora: cannot start: %s\n", error.what());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
 }
 

@@ -118,6 +118,10 @@ private slots:
             QCOMPARE(m_timers.nextDelay(), std::chrono::milliseconds(400));
         QVERIFY(seen.isEmpty());
         m_timers.advance(std::chrono::seconds(1));
+        // Delivered on a later turn of the event loop, not from inside the timer.
+        QVERIFY(seen.isEmpty());
+        QTRY_COMPARE(seen, published);
+        QCoreApplication::processEvents();
         QCOMPARE(seen, published);
     }
 
@@ -129,11 +133,30 @@ private slots:
         for (PortId id : {PortId(7), PortId(8)}) {
             services().onLive(liveEvent("port", id));
             m_timers.advance(std::chrono::seconds(1));
+            QCoreApplication::processEvents();
         }
         services().onLive(liveEvent("port"));
         m_timers.advance(std::chrono::seconds(1));
-        QCOMPARE(seven, (QList<qint64>{7, -1}));
+        QTRY_COMPARE(seven, (QList<qint64>{7, -1}));
         QCOMPARE(nothing, (QList<qint64>{-1}));
+    }
+
+    // A listener that changes ports while it hears of a change gets that change in a burst of its own.
+    void listenerThatChangesPortsAgain()
+    {
+        QList<qint64> seen;
+        auto sub = services().listenPortChanges([&](PortId id) {
+            seen << id.value_or(-1);
+            if (id == 3)
+                services().onLive(liveEvent("port", 4));
+        });
+        services().onLive(liveEvent("port", 3));
+        m_timers.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(seen, (QList<qint64>{3}));
+        QCOMPARE(m_timers.pending(), 1);
+        m_timers.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(seen, (QList<qint64>{3, 4}));
+        QCOMPARE(m_timers.pending(), 0);
     }
 
     void writeReport_data()
@@ -184,6 +207,25 @@ private slots:
         await(services().auth().logout());
         QVERIFY(!services().live().running());
         QTRY_COMPARE(m_server->openEventStreams(), size_t(0));
+    }
+
+    // The start opens the stream once; a show after a hide opens it again.
+    void liveReconnectsOnlyWhenShownAgain()
+    {
+        await(test::signInAs(services().auth(), "dilnoza"));
+        services().followLiveUpdates();
+        QTRY_VERIFY(services().live().connected().value());
+        int drops = 0;
+        auto sub = services().live().connected().listen([&] { drops += !services().live().connected().value(); });
+
+        await(services().initWindow(false));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(drops, 0);
+
+        await(services().windowMode().hide());
+        await(services().windowMode().show(std::nullopt));
+        QCOMPARE(drops, 1);
+        QTRY_VERIFY(services().live().connected().value());
     }
 
     void signOutZeroesCountersAtOnce()

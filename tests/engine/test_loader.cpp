@@ -1,4 +1,5 @@
 #include "velmora/engine/app_loader.h"
+#include "velmora/engine/plugins.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -54,6 +55,34 @@ private slots:
         QString error;
         QVERIFY(!loader.load(path, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The application's objects go while the plug-ins still stand: the view's content first,
+    // then what the application left with the engine, newest first; the plug-ins last.
+    void shutDownOrder()
+    {
+        struct Recorder : Plugin {
+            explicit Recorder(QStringList &order) : order(order) {}
+            ~Recorder() override { order << "plug-in"; }
+            QStringList &order;
+        };
+        QStringList order;
+        auto record = [&order](QObject *object, const char *name) {
+            QObject::connect(object, &QObject::destroyed, [&order, name] { order << name; });
+        };
+        {
+            Engine engine({});
+            engine.registry().add("recorder", std::make_shared<Recorder>(order));
+            auto *content = new QLabel;
+            record(content, "content");
+            engine.view()->setContent(content);
+            record(new QObject(&engine), "older");
+            record(new QObject(&engine), "newer");
+            engine.shutDown();
+            QCOMPARE(order, (QStringList{"content", "newer", "older"}));
+            QVERIFY(engine.view());
+        }
+        QCOMPARE(order, (QStringList{"content", "newer", "older", "plug-in"}));
     }
 
     void defaultPathIsBesideTheProgram()

@@ -1,9 +1,13 @@
 #include "dbus_fakes.h"
 
 #include <QAtomicInt>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QMutexLocker>
+#include <QSignalSpy>
 
 namespace velmora::test {
 
@@ -243,6 +247,59 @@ void FakeStatusNotifierWatcher::emitSignal(const QString &name, const QVariantLi
     QDBusMessage signal = QDBusMessage::createSignal(path, service, name);
     signal.setArguments(arguments);
     m_bus.connection().send(signal);
+}
+
+// Tray hosts
+
+QDBusMessage callAndWait(const QDBusConnection &bus, const QString &service, const QString &path,
+                         const QString &interface, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCallWatcher call(bus.asyncCall(message));
+    if (!call.isFinished())
+        QSignalSpy(&call, &QDBusPendingCallWatcher::finished).wait(5000);
+    return call.reply();
+}
+
+namespace {
+
+// One level of a com.canonical.dbusmenu layout: (id, properties, children).
+void readLayout(const QDBusArgument &argument, QList<TrayMenuEntry> &out, bool isRoot)
+{
+    int id = 0;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> id >> properties;
+    if (!isRoot)
+        out << TrayMenuEntry{id, properties.value("label").toString(), properties.value("type", "standard").toString(),
+                             properties.value("enabled", true).toBool()};
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        readLayout(qvariant_cast<QDBusArgument>(child.variant()), out, false);
+    }
+    argument.endArray();
+    argument.endStructure();
+}
+
+} // namespace
+
+QList<TrayMenuEntry> trayMenuOf(const QDBusConnection &bus, const QString &item)
+{
+    const QDBusMessage reply =
+        callAndWait(bus, item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
+    QList<TrayMenuEntry> entries;
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
+        readLayout(qvariant_cast<QDBusArgument>(reply.arguments().at(1)), entries, true);
+    return entries;
+}
+
+QDBusMessage clickTrayMenu(const QDBusConnection &bus, const QString &item, int id)
+{
+    return callAndWait(bus, item, "/MenuBar", "com.canonical.dbusmenu", "Event",
+                       {id, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
 }
 
 } // namespace velmora::test

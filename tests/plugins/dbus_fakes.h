@@ -126,4 +126,21 @@ private:
     QDBusServiceWatcher *m_itemWatch = nullptr;
 };
 
+// A call from a desktop service's side, waited for while this thread goes on serving
+// (the callee may live in this process).
+QDBusMessage callAndWait(const QDBusConnection &bus, const QString &service, const QString &path,
+                         const QString &interface, const QString &method, const QVariantList &arguments);
+
+// One entry of a status-notifier item's menu, as a tray host reads it over com.canonical.dbusmenu.
+struct TrayMenuEntry {
+    int id = 0;
+    QString label;
+    QString type;
+    bool enabled = true;
+};
+// The top level of the item's menu, empty when it does not answer.
+QList<TrayMenuEntry> trayMenuOf(const QDBusConnection &bus, const QString &item);
+// The user's choice of an entry in the host's menu.
+QDBusMessage clickTrayMenu(const QDBusConnection &bus, const QString &item, int id);
+
 } // namespace velmora::test

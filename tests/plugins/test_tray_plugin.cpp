@@ -20,33 +20,6 @@ using Kind = engine::TrayEvent::Kind;
 
 namespace {
 
-struct MenuEntry {
-    int id = 0;
-    QString label;
-    QString type;
-    bool enabled = true;
-};
-
-// One level of a com.canonical.dbusmenu layout: (id, properties, children).
-void readLayout(const QDBusArgument &argument, QList<MenuEntry> &out, bool isRoot)
-{
-    int id = 0;
-    QVariantMap properties;
-    argument.beginStructure();
-    argument >> id >> properties;
-    if (!isRoot)
-        out << MenuEntry{id, properties.value("label").toString(), properties.value("type", "standard").toString(),
-                         properties.value("enabled", true).toBool()};
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        readLayout(qvariant_cast<QDBusArgument>(child.variant()), out, false);
-    }
-    argument.endArray();
-    argument.endStructure();
-}
-
 QMenu *visibleMenu()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -86,22 +59,9 @@ class TestTrayPlugin : public QObject {
     QDBusMessage hostCall(const QString &service, const QString &path, const QString &interface,
                           const QString &method, const QVariantList &arguments)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCallWatcher call(m_bus->connection().asyncCall(message));
-        if (!call.isFinished())
-            QSignalSpy(&call, &QDBusPendingCallWatcher::finished).wait(5000);
-        return call.reply();
+        return test::callAndWait(m_bus->connection(), service, path, interface, method, arguments);
     }
-    QList<MenuEntry> menuOf(const QString &item)
-    {
-        const QDBusMessage reply = hostCall(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                                            {0, -1, QStringList()});
-        QList<MenuEntry> entries;
-        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
-            readLayout(qvariant_cast<QDBusArgument>(reply.arguments().at(1)), entries, true);
-        return entries;
-    }
+    QList<test::TrayMenuEntry> menuOf(const QString &item) { return test::trayMenuOf(m_bus->connection(), item); }
     // The tray service over the plug-in, started; opened counts the open actions.
     std::unique_ptr<SystemTray> startTray(int *opened)
     {
@@ -191,7 +151,7 @@ private slots:
         m_plugin->setIcon("assets/tray/tray_template.png", true);
         m_plugin->setContextMenu(menu("Open Velmora"));
         const QString item = itemName();
-        QList<MenuEntry> entries;
+        QList<test::TrayMenuEntry> entries;
         QTRY_COMPARE((entries = menuOf(item)).size(), 3);
         QCOMPARE(entries[0].label, "Open Velmora");
         QVERIFY(entries[0].enabled);
@@ -199,8 +159,7 @@ private slots:
         QCOMPARE(entries[2].label, "Quit");
         QVERIFY(!entries[2].enabled);
 
-        hostCall(item, "/MenuBar", "com.canonical.dbusmenu", "Event",
-                 {entries[0].id, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u});
+        test::clickTrayMenu(m_bus->connection(), item, entries[0].id);
         QTRY_COMPARE(m_events.size(), 1);
         QCOMPARE(int(m_events[0].kind), int(Kind::MenuItemClicked));
         QCOMPARE(m_events[0].key, "open");

@@ -17,6 +17,9 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -423,6 +426,15 @@ struct StandinServer::Impl {
         return !stopCv.wait_for(lock, d, [this] { return stopFlag.load(); });
     }
 
+    void waitForRelease(const std::string &hold)
+    {
+        std::unique_lock lock(stopMutex);
+        ++held[hold];
+        stopCv.notify_all();
+        stopCv.wait(lock, [&] { return stopFlag.load() || released.count(hold); });
+        --held[hold];
+    }
+
     std::optional<Fault> takeFault(const std::string &method, const std::string &path)
     {
         std::lock_guard lock(faultMutex);
@@ -446,6 +458,8 @@ struct StandinServer::Impl {
         auto fault = takeFault(req.method, req.path);
         if (!fault)
             return httplib::Server::HandlerResponse::Unhandled;
+        if (!fault->hold.empty())
+            waitForRelease(fault->hold);
         if (fault->headDelay.count() > 0)
             pause(fault->headDelay);
         RecordingStream *stream = tl_exchange ? tl_exchange->stream : nullptr;
@@ -548,6 +562,8 @@ struct StandinServer::Impl {
     std::atomic<bool> stopFlag{false};
     std::mutex stopMutex;
     std::condition_variable stopCv;
+    std::map<std::string, int> held; // under stopMutex
+    std::set<std::string> released;
 
     std::mutex stateMutex;
     State state;
@@ -802,6 +818,22 @@ void StandinServer::clearFaults()
 {
     std::lock_guard lock(m_impl->faultMutex);
     m_impl->faults.clear();
+}
+
+int StandinServer::heldRequests(const std::string &hold) const
+{
+    std::lock_guard lock(m_impl->stopMutex);
+    const auto it = m_impl->held.find(hold);
+    return it == m_impl->held.end() ? 0 : it->second;
+}
+
+void StandinServer::releaseHeld(const std::string &hold)
+{
+    {
+        std::lock_guard lock(m_impl->stopMutex);
+        m_impl->released.insert(hold);
+    }
+    m_impl->stopCv.notify_all();
 }
 
 std::vector<Json> StandinServer::requests() const

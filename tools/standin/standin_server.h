@@ -19,6 +19,8 @@
 // or drop the connection without an answer, for `times` requests, once `after`
 // matching requests have gone through to the route. A request a fault answers
 // or drops is logged with its body all the same.
+// A held fault keeps its requests waiting until the test releases them
+// (heldRequests, releaseHeld).
 //
 // Live events, GET "/events/" (signed in; answers "text/event-stream"):
 //     pushEvent(json)      sends "data: <json>" and an empty line to every open stream
@@ -65,6 +67,7 @@ struct Fault {
     bool drop = false;  // close the connection without an answer
     int times = 1;      // how many requests it applies to; 0 or less: all of them
     int after = 0;      // matching requests the route answers before the fault applies
+    std::string hold;   // non-empty: wait until releaseHeld(hold) before anything else
 };
 
 enum class Access { open, signedIn };
@@ -135,6 +138,9 @@ public:
     // Faults.
     void addFault(Fault fault);
     void clearFaults();
+    // Requests waiting under a held fault of that name, and letting them (and later ones) go.
+    int heldRequests(const std::string &hold) const;
+    void releaseHeld(const std::string &hold);
 
     // The request log.
     std::vector<Json> requests() const;

@@ -212,6 +212,7 @@ struct ApiClient::Outgoing {
 
 // The one token refresh under way, shared by every request that met a 401 meanwhile.
 struct ApiClient::RefreshFlight {
+    std::optional<QString> token; // the refresh token it sends
     std::optional<bool> result;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -580,9 +581,12 @@ Json ApiClient::_body(const QByteArray &bytes)
 
 QCoro::Task<bool> ApiClient::_refresh()
 {
+    // A refresh under way for another session (signed out, someone else signed in) is not this one's.
+    const std::optional<QString> token = auth ? auth->refreshToken() : std::nullopt;
     std::shared_ptr<RefreshFlight> flight = m_refresh;
-    if (!flight) {
+    if (!flight || flight->token != token) {
         flight = std::make_shared<RefreshFlight>();
+        flight->token = token;
         m_refresh = flight;
         _fly();
     }
@@ -594,7 +598,7 @@ QCoro::Task<bool> ApiClient::_refresh()
 QCoro::Task<void> ApiClient::_fly()
 {
     const std::shared_ptr<RefreshFlight> flight = m_refresh;
-    auto rotating = _rotate();
+    auto rotating = _rotate(flight->token);
     const bool refreshed = co_await rotating;
     // The slot empties before anyone resumes: a 401 from here on starts a new refresh.
     if (m_refresh == flight)
@@ -605,12 +609,9 @@ QCoro::Task<void> ApiClient::_fly()
         waiter.resume();
 }
 
-QCoro::Task<bool> ApiClient::_rotate()
+QCoro::Task<bool> ApiClient::_rotate(std::optional<QString> refreshToken)
 {
-    if (!auth)
-        co_return false;
-    const auto refreshToken = auth->refreshToken();
-    if (!refreshToken)
+    if (!auth || !refreshToken)
         co_return false;
     if (!m_originAllowed)
         co_return false;
@@ -623,6 +624,10 @@ QCoro::Task<bool> ApiClient::_rotate()
         QTimer::singleShot(headLimit, sent, [sent] { sent->abort(); });
         auto exchanging = _exchange(sent, headLimit);
         const Answer answer = co_await exchanging;
+        // The answer belongs to the session that sent this token; a session ended or
+        // begun meanwhile is not touched.
+        if (!auth || auth->refreshToken() != refreshToken)
+            co_return false;
 
         if (isSuccess(answer.status)) {
             const Json tokens = JsonRead::parse(std::string_view(answer.body.constData(), size_t(answer.body.size())))

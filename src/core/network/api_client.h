@@ -112,7 +112,7 @@ private:
     static Json _body(const QByteArray &bytes);
     QCoro::Task<bool> _refresh();
     QCoro::Task<void> _fly();
-    QCoro::Task<bool> _rotate();
+    QCoro::Task<bool> _rotate(std::optional<QString> refreshToken);
 
     QNetworkAccessManager m_http;
     QString m_origin;

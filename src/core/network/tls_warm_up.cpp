@@ -10,7 +10,7 @@ namespace velmora {
 namespace {
 
 std::once_flag started;
-std::future<void> warming; // joined when the program ends
+std::future<void> warming;
 
 } // namespace
 
@@ -20,6 +20,12 @@ void warmUpTls()
         // Qt's TLS set-up is guarded for use from any thread.
         warming = std::async(std::launch::async, [] { (void)QSslConfiguration::defaultConfiguration(); });
     });
+}
+
+void finishTlsWarmUp()
+{
+    if (warming.valid())
+        warming.wait();
 }
 
 } // namespace velmora

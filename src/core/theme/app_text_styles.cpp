@@ -68,6 +68,12 @@ void prepareAppFonts()
     startLoading(std::launch::async);
 }
 
+void finishAppFonts()
+{
+    if (loading.valid())
+        loading.wait();
+}
+
 bool loadAppFonts()
 {
     startLoading(std::launch::deferred);

@@ -48,5 +48,8 @@ bool loadAppFonts();
 // Starts loading them on a worker thread (the font database is thread-safe), so a start-up
 // does not wait for it; the first loadAppFonts() then waits for that load to finish.
 void prepareAppFonts();
+// Waits for a load prepareAppFonts() started; the worker uses the font database, so it must
+// be done before the application object goes.
+void finishAppFonts();
 
 } // namespace velmora

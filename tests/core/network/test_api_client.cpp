@@ -376,6 +376,26 @@ private slots:
         QCOMPARE(server().requestCount("POST", "/auth/refresh/"), size_t(2));
     }
 
+    // A 401 of a new session does not wait for a refresh that the previous session sent.
+    void newSessionRefreshesForItself()
+    {
+        server().expireAccessTokens();
+        server().addFault({.method = "POST", .path = "/auth/refresh/", .hold = "old"});
+        auto old = client().get("/ports/tasks/201/");
+        QTRY_COMPARE(server().heldRequests("old"), 1);
+        signIn(); // another session, whose access token the service then lets expire too
+        server().expireAccessTokens();
+        const QString sessionRefresh = *m_auth.refresh;
+        QCOMPARE(JsonRead::integer(test::await(client().get("/ports/tasks/202/")), "id"), 202);
+        const QString sessionAccess = *m_auth.access;
+        server().releaseHeld("old");
+        QCOMPARE(test::failureOf(std::move(old))->statusCode(), 401);
+        QCOMPARE(server().requestCount("POST", "/auth/refresh/"), size_t(2));
+        QCOMPARE(m_auth.access, sessionAccess);
+        QVERIFY(m_auth.refresh != sessionRefresh); // rotated by its own refresh, kept since
+        QCOMPARE(m_auth.saves, 1);
+    }
+
     void failedRefresh_data()
     {
         QTest::addColumn<int>("status"); // of the refresh; -1: the connection drops

@@ -19,6 +19,8 @@ public:
     std::map<QString, QString> items;
     // Locked, missing or refusing: every operation of that kind fails.
     bool failReads = false, failWrites = false, failRemoves = false;
+    // Reads wait while this is set, as behind an unlock prompt nobody answers.
+    bool holdReads = false;
     int writes = 0, removes = 0;
 
     // Runs the event loop until no operation waits for its turn (at most 5 s), so a test can
@@ -40,6 +42,8 @@ public:
     {
         Pending running(m_pending);
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        while (holdReads)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (failReads)
             throw CredentialStoreError("the store is locked");
         co_return item(name);

@@ -432,6 +432,54 @@ private slots:
         QCOMPARE(m_keys->item(item), std::nullopt);
     }
 
+    // A refresh answers for the session that sent it: one that lands after a local sign-out
+    // leaves the next user's session as it is, also while that sign-in is still under way.
+    void lateRefreshTouchesNoOtherSession_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the service's own answer, a new pair for the first user
+        QTest::addColumn<bool>("duringSignIn");
+        QTest::newRow("new tokens after another sign-in") << 0 << false;
+        QTest::newRow("rejected after another sign-in") << 401 << false;
+        QTest::newRow("rejected during the next sign-in") << 401 << true;
+    }
+    void lateRefreshTouchesNoOtherSession()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, duringSignIn);
+        signIn();
+        server().expireAccessTokens();
+        server().addFault({.method = "POST", .path = "/auth/refresh/", .status = status,
+                           .body = status ? "{}" : "", .hold = "refresh"});
+        auto firstUser = auth().reload();
+        QTRY_COMPARE(server().heldRequests("refresh"), 1);
+        test::await(auth().clear());
+
+        if (duringSignIn)
+            server().addFault({.method = "GET", .path = "/auth/me/", .hold = "account"});
+        auto secondUser = test::signInAs(auth(), "omar");
+        if (duringSignIn)
+            QTRY_COMPARE(server().heldRequests("account"), 1);
+        else
+            test::await(std::move(secondUser));
+        server().releaseHeld("refresh");
+        test::await(std::move(firstUser));
+        if (duringSignIn) {
+            server().releaseHeld("account");
+            test::await(std::move(secondUser));
+        }
+
+        QCOMPARE(auth().status(), AuthStatus::signedIn);
+        QCOMPARE(auth().account()->username(), QStringLiteral("omar"));
+        const auto access = auth().accessToken();
+        QVERIFY(access);
+        QCOMPARE(str(stored()["access"]), *access);
+        QCOMPARE(str(stored()["account"]["username"]), QStringLiteral("omar"));
+        // The tokens kept are the second user's: the service still knows them as that user's.
+        test::await(auth().reload());
+        QCOMPARE(auth().account()->username(), QStringLiteral("omar"));
+        QCOMPARE(auth().accessToken(), access);
+    }
+
     // --- Language ------------------------------------------------------------------------------
 
     void saveLanguage_data()
@@ -536,6 +584,30 @@ private slots:
         makeController();
         test::await(auth().restore());
         QCOMPARE(auth().status(), AuthStatus::signedOut);
+    }
+
+    // An unlock prompt nobody answers does not keep the start waiting: signed out for this
+    // run, and the stored record, the old plain copy and the late answer change nothing.
+    void storeThatDoesNotAnswer()
+    {
+        const QString record = withTokens("{\"access\":\"ACCESS\",\"refresh\":\"REFRESH\",\"account\":{\"id\":1}}");
+        m_keys->items[item] = record;
+        test::await(m_prefs->writeString(item, record));
+        m_keys->holdReads = true;
+        auth().readLimit = 100ms;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^AuthController: the credential store did not answer"));
+        test::await(auth().restore());
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_notified, 1);
+
+        m_keys->holdReads = false;
+        m_keys->settle();
+        QCOMPARE(auth().status(), AuthStatus::signedOut);
+        QCOMPARE(m_notified, 1);
+        QCOMPARE(m_keys->item(item), std::optional(record));
+        QCOMPARE(m_keys->writes, 0);
+        QCOMPARE(m_keys->removes, 0);
+        QCOMPARE(m_prefs->readString(item), std::optional(record));
     }
 
     void storeRefusesRemoval()

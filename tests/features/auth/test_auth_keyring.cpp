@@ -9,7 +9,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
@@ -83,13 +84,22 @@ class TestAuthKeyring : public QObject {
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
+    // Plain calls: an introspected QDBusInterface leaves its meta-object in the bus's cache.
+    static QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                             const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message);
+    }
+
     bool keyringReady()
     {
         auto *bus = QDBusConnection::sessionBus().interface();
         if (!bus || !bus->isServiceRegistered(service))
             return false;
-        QDBusInterface secrets(service, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service");
-        const QDBusReply<QDBusObjectPath> alias = secrets.call("ReadAlias", QStringLiteral("default"));
+        const QDBusReply<QDBusObjectPath> alias = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                                                       "ReadAlias", {QStringLiteral("default")});
         return alias.isValid() && alias.value().path() != "/";
     }
 
@@ -118,13 +128,16 @@ class TestAuthKeyring : public QObject {
 
     void lockKeyring()
     {
-        QDBusInterface secrets(service, "/org/freedesktop/secrets", "org.freedesktop.Secret.Service");
-        QDBusInterface login(service, "/org/freedesktop/secrets/aliases/default", "org.freedesktop.Secret.Collection");
-        const QDBusReply<void> locked =
-            secrets.call("Lock", QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(
-                                     "/org/freedesktop/secrets/aliases/default")}));
+        const QString login = QStringLiteral("/org/freedesktop/secrets/aliases/default");
+        const QDBusReply<void> locked = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+                                             {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(login)})});
         QVERIFY2(locked.isValid(), qPrintable(locked.error().message()));
-        QTRY_VERIFY(login.property("Locked").toBool());
+        QTRY_VERIFY(QDBusReply<QDBusVariant>(call(login, "org.freedesktop.DBus.Properties", "Get",
+                                                  {QStringLiteral("org.freedesktop.Secret.Collection"),
+                                                   QStringLiteral("Locked")}))
+                        .value()
+                        .variant()
+                        .toBool());
     }
 
 private slots:

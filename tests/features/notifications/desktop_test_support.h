@@ -19,14 +19,37 @@
 
 #include <coroutine>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace velmora::test {
 
-// Never completes: a platform call that hangs.
-struct NeverAnswers {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<>) const noexcept {}
-    void await_resume() const noexcept {}
+// A platform call that hangs until its owner goes; then it ends, as a call does when its
+// connection closes, so nothing that waits for it is left suspended.
+class Hang {
+public:
+    Hang() = default;
+    Hang(const Hang &) = delete;
+    Hang &operator=(const Hang &) = delete;
+    ~Hang()
+    {
+        for (auto waiting : std::exchange(m_waiting, {}))
+            waiting.resume();
+    }
+
+    auto operator co_await()
+    {
+        struct Awaiter {
+            Hang &hang;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiting) { hang.m_waiting.push_back(waiting); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiting;
 };
 
 class FakeNotifier final : public SystemNotifier {
@@ -66,11 +89,14 @@ public:
     {
         ++cancelAlls;
         if (hangCancelAll)
-            co_await NeverAnswers{};
+            co_await m_hang;
         current.clear();
     }
     // The user clicks the notification shown under id.
     void tap(qint64 id) { onOpen(current.at(id).payload, std::nullopt); }
+
+private:
+    Hang m_hang; // last, so the fake's state is still there when a hung call ends
 };
 
 class FakeTray final : public SystemTray {

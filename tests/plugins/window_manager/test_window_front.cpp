@@ -1,5 +1,6 @@
 #include "window_manager_plugin.h"
 
+#include <QMainWindow>
 #include <QtTest>
 
 using namespace velmora;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 namespace velmora::engine {
 
 // The view the host puts into its window; the application library fills it.
@@ -22,6 +24,8 @@ private:
 };
 
 // What both sides share: the messenger, the plug-in registry, the view and the command line.
+// The engine owns its view for its whole life: a host shows it in a window and gives it
+// back (QMainWindow::takeCentralWidget) before the window goes.
 class VELMORA_ENGINE_API Engine : public QObject {
     Q_OBJECT
 public:
@@ -30,13 +34,18 @@ public:
 
     BinaryMessenger &messenger() { return m_messenger; }
     PluginRegistry &registry() { return m_registry; }
-    EngineView *view() const { return m_view; }
+    EngineView *view() const { return m_view.get(); }
     const QStringList &arguments() const { return m_arguments; }
+
+    // Tears down what the application built, while the plug-ins still stand: the view's
+    // content first, then the objects it left with the engine, newest first. Runs again
+    // harmlessly; the destructor runs it too.
+    void shutDown();
 
 private:
     BinaryMessenger m_messenger;
     PluginRegistry m_registry;
-    EngineView *m_view;
+    std::unique_ptr<EngineView> m_view;
     QStringList m_arguments;
 };
 

@@ -151,7 +151,8 @@ void Toast::restyle()
         return;
     // AppIcon takes its tint at construction; rebuild it with the theme's colour.
     auto *icon = new AppIcon(iconOf(m_tone), 18, 2, iconColor(), this);
-    layout()->replaceWidget(m_icon, icon);
+    // The layout hands back the item that held the old icon; it is ours to delete.
+    delete layout()->replaceWidget(m_icon, icon);
     delete m_icon;
     m_icon = icon;
     QPalette pal = m_label->palette();

@@ -1,6 +1,8 @@
 #include "features/auth/application/auth_controller.h"
 
 #include "core/debug_log.h"
+#include "core/platform/platform_call.h"
+#include "core/timers.h"
 
 namespace velmora {
 
@@ -57,16 +59,54 @@ AuthController::AuthController(AuthApi api, PrefsKeyValueStore &store, std::shar
 
 AuthController::~AuthController() = default;
 
+namespace {
+
+struct ReadOutcome {
+    bool answered = false;
+    std::optional<QString> text;
+    std::exception_ptr error;
+};
+
+// Runs on by itself; an answer after the limit is dropped by the call it goes to.
+QCoro::Task<void> readInto(std::shared_ptr<CredentialStore> credentials, QString name,
+                           std::function<void(ReadOutcome)> answer)
+{
+    ReadOutcome outcome{true, std::nullopt, nullptr};
+    try {
+        auto read = credentials->read(name);
+        outcome.text = co_await std::move(read);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    answer(std::move(outcome));
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> AuthController::_readRecord()
 {
-    std::optional<QString> text;
+    Subscription limit;
+    PlatformCall<ReadOutcome> reading([this, &limit](PlatformCall<ReadOutcome>::Answer answer) {
+        limit = startQtTimer(readLimit, [answer] { answer(ReadOutcome{}); });
+        auto read = readInto(m_credentials, sessionItem, answer);
+    });
+    const ReadOutcome outcome = co_await reading;
+    limit.reset();
+    if (!outcome.answered) {
+        logFailure(kClass, QStringLiteral("the credential store did not answer within %1 ms; signed out for this run")
+                               .arg(readLimit.count()));
+        co_return std::nullopt;
+    }
+
+    std::optional<QString> text = outcome.text;
     bool readable = true;
-    try {
-        auto read = m_credentials->read(sessionItem);
-        text = co_await std::move(read);
-    } catch (const CredentialStoreError &error) {
-        readable = false;
-        logFailure(kClass, error);
+    if (outcome.error) {
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const CredentialStoreError &error) {
+            readable = false;
+            logFailure(kClass, error);
+        }
     }
 
     // An older version kept the record in the preferences: move it once. The

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ public:
 
     // Run after every completed sign-in, before the listeners hear of it.
     std::function<QCoro::Task<void>()> onSignIn;
+    // How long restore waits for the credential store (an unlock prompt may stand unanswered);
+    // past it the session is not restored for this run, and nothing is written or removed.
+    std::chrono::milliseconds readLimit = std::chrono::seconds(5);
 
     AuthApi &api() { return m_api; }
     AuthStatus status() const { return m_status; }

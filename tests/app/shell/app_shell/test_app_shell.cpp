@@ -18,6 +18,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -33,12 +34,18 @@ struct FakeShellNavigation : ShellNavigation {
     int current = ShellBranch::tasks;
     QList<QPair<int, bool>> calls;
     ListenerList<> branchChanged;
-    QStackedWidget *stack = new QStackedWidget;
+    QPointer<QStackedWidget> stack = new QStackedWidget;
 
     FakeShellNavigation()
     {
         for (int i = 0; i < ShellBranch::count; ++i)
             stack->addWidget(new QLabel(QStringLiteral("section %1").arg(i)));
+    }
+    // The shell takes the stack into its window; a stack no shell took is the fake's to delete.
+    ~FakeShellNavigation() override
+    {
+        if (stack && !stack->parent())
+            delete stack;
     }
     int currentIndex() const override { return current; }
     void goBranch(int index, bool initialLocation) override
@@ -168,7 +175,6 @@ private slots:
     void cleanup()
     {
         m_window.reset(); // the shell, and the section stack with it
-        m_navigation->stack = nullptr;
         m_navigation.reset();
         m_shell = nullptr;
         m_app.reset();

@@ -126,7 +126,14 @@ private slots:
         m_builds = 0;
         m_reload = {};
     }
-    void cleanup() { m_root.reset(); }
+    void cleanup()
+    {
+        // Loads a test left waiting end now; their views are gone, so the answers are dropped.
+        for (const auto &gate : m_gates)
+            if (!gate->settled())
+                gate->open({});
+        m_root.reset();
+    }
 
     void spinnerUntilTheFirstAnswer()
     {
