@@ -328,12 +328,17 @@ private slots:
         app().router().go(QStringLiteral("/notifications"));
         QApplication::processEvents();
         auto *screen = app().root->findChild<NotificationsScreen *>();
-        server().addFault(slow(pagePath, 1500ms)); // the unread page takes longer
+        // The unread page is held until the first answer has come and gone.
+        standin::Fault held = slow(pagePath, 0ms);
+        held.hold = "unread";
+        server().addFault(held);
         screen->_switch(true);
         QTRY_COMPARE(answeredPages(), 1);
         drain();
         QVERIFY(screen->isLoading());
         QVERIFY(screen->items().isEmpty());
+        QTRY_COMPARE(server().heldRequests("unread"), 1);
+        server().releaseHeld("unread");
         settle(screen);
         QCOMPARE(unreadLoaded(screen), screen->items().size());
     }
