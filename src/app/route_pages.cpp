@@ -18,6 +18,7 @@
 #include "features/settings/presentation/security_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
+#include "features/tasks/presentation/board_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -117,7 +118,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::notifications:
         return new NotificationsScreen(match.args.pollInterval);
     case RouteScreen::board:
-        return titlePage(&AppLocalizations::taskViewBoard);
+        return new BoardScreen;
     }
     return new QWidget;
 }
