@@ -19,6 +19,7 @@
 #include "window_manager_plugin.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -29,12 +30,14 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace velmora::test {
 
 struct AppFixture {
-    // With a hand-run clock for the services' timers unless realTimers.
-    explicit AppFixture(bool realTimers = false)
+    // With a hand-run clock for the services' timers unless realTimers; the clock starts at
+    // `start` when given, else now.
+    explicit AppFixture(bool realTimers = false, std::optional<QDateTime> start = std::nullopt)
     {
         server = std::make_unique<standin::StandinServer>();
         server->start();
@@ -56,7 +59,7 @@ struct AppFixture {
         platform.clipboard = clipboard;
         if (!realTimers) {
             platform.startTimer = clock.starter();
-            platform.clock = clock.reader();
+            platform.clock = clock.reader(start);
             platform.monotonicNow = clock.monotonicReader();
         }
         services = AppServices::create(*store, std::move(platform));
@@ -126,7 +129,9 @@ protected:
 // screen through the root view, as they do in the program.
 struct HostedApp : AppFixture {
     // Animations jump to their end; a test of one switches them on once the app is built.
-    explicit HostedApp(int width = 1100, int height = 760, bool realTimers = false) : AppFixture(realTimers)
+    explicit HostedApp(int width = 1100, int height = 760, bool realTimers = false,
+                       std::optional<QDateTime> start = std::nullopt)
+        : AppFixture(realTimers, start)
     {
         AppMotion::setEnabled(false);
         hostView = new engine::EngineView;

@@ -435,11 +435,15 @@ struct StandinServer::Impl {
         --held[hold];
     }
 
-    std::optional<Fault> takeFault(const std::string &method, const std::string &path)
+    std::optional<Fault> takeFault(const std::string &method, const std::string &path, const std::string &target)
     {
         std::lock_guard lock(faultMutex);
+        const size_t mark = target.find('?');
+        const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
         for (auto it = faults.begin(); it != faults.end(); ++it) {
             if ((!it->method.empty() && it->method != method) || (!it->path.empty() && it->path != path))
+                continue;
+            if (!it->query.empty() && query.find(it->query) == std::string::npos)
                 continue;
             if (it->after > 0) {
                 --it->after;
@@ -455,7 +459,7 @@ struct StandinServer::Impl {
 
     httplib::Server::HandlerResponse preRouting(const httplib::Request &req, httplib::Response &res)
     {
-        auto fault = takeFault(req.method, req.path);
+        auto fault = takeFault(req.method, req.path, req.target);
         if (!fault)
             return httplib::Server::HandlerResponse::Unhandled;
         if (!fault->hold.empty())

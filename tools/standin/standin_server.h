@@ -68,6 +68,7 @@ struct Fault {
     int times = 1;      // how many requests it applies to; 0 or less: all of them
     int after = 0;      // matching requests the route answers before the fault applies
     std::string hold;   // non-empty: wait until releaseHeld(hold) before anything else
+    std::string query;  // a text the raw target must hold after its "?"; "" matches every query
 };
 
 enum class Access { open, signedIn };

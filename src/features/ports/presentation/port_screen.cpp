@@ -26,6 +26,7 @@
 #include "features/ports/presentation/port_visitor_view.h"
 #include "features/ports/presentation/hiring_tab.h"
 #include "features/ports/presentation/tabs/analytics_tab.h"
+#include "features/tasks/presentation/port_timers_tab.h"
 #include "features/ports/presentation/tabs/documents_tab.h"
 #include "features/ports/presentation/tabs/members_tab.h"
 #include "features/ports/presentation/tabs/settings_tab.h"
@@ -681,6 +682,8 @@ QWidget *PortScreen::_tabBody(const QString &id, const Port &port)
         if (self)
             self->_start(self->_load());
     };
+    if (id == u"timers")
+        return new PortTimersTab(port.uid(), port.isClosed());
     if (id == u"members")
         return new MembersTab(port, api, reload);
     if (id == u"hiring")
