@@ -18,7 +18,6 @@
 #include <QTest>
 
 using namespace velmora;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,14 +34,13 @@ QStringList ids(const QList<PortTab> &tabs)
     return out;
 }
 
-standin::Fault answer(const std::string &path, const std::string &body, std::chrono::milliseconds delay = 0ms)
+standin::Fault answer(const std::string &path, const std::string &body)
 {
     standin::Fault fault;
     fault.method = "GET";
     fault.path = path;
     fault.status = 200;
     fault.body = body;
-    fault.headDelay = delay;
     return fault;
 }
 
@@ -354,17 +352,22 @@ private slots:
 
     void anOlderLoadThatEndsLastIsDropped()
     {
-        // The first load answers late with an older name.
+        // The page's own load is held at the stand-in and then answers with an older name.
         PortScreen *screen = open(QStringLiteral("/ports/NQ4TZP"), 1100, QStringLiteral("dilnoza"), false, [this] {
-            server().addFault(answer("/ports/NQ4TZP/", R"({"id": 101, "uid": "NQ4TZP", "name": "Old harbor",
-                "status": "risk", "role": "owner", "team": []})", 1500ms));
+            standin::Fault older = answer("/ports/NQ4TZP/", R"({"id": 101, "uid": "NQ4TZP", "name": "Old harbor",
+                "status": "risk", "role": "owner", "team": []})");
+            older.hold = "older";
+            server().addFault(older);
         });
         QVERIFY(screen);
-        // Started after the page's own load, which is the one held back.
+        QTRY_COMPARE(server().heldRequests("older"), 1);
+        // Started while the page's own load waits, so it is the newer one and ends first.
         auto newer = screen->_load();
         QTRY_VERIFY(screen->port());
         QCOMPARE(screen->port()->name(), QString("Harbor mobile app"));
+        QCOMPARE(screen->loadsFinished(), 1);
         // Once the older answer is in, the newer one still stands.
+        server().releaseHeld("older");
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadsFinished(), 2, 5000);
         QCOMPARE(screen->port()->name(), QString("Harbor mobile app"));
         QCOMPARE(screen->port()->status(), QString("track"));
