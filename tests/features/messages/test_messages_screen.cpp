@@ -259,8 +259,8 @@ private slots:
         QCOMPARE(s->list()->completedLabel()->findChild<DisplayText *>()->text().toUpper(), QStringLiteral("COMPLETED"));
         // The section stands between the open ports and the closed one.
         const QList<ThreadTile *> tiles = s->list()->tiles();
-        QVERIFY(s->list()->completedLabel()->y() > tiles[2]->y());
-        QVERIFY(s->list()->completedLabel()->y() < tiles[3]->y());
+        QTRY_VERIFY(s->list()->completedLabel()->y() > tiles[2]->y());
+        QTRY_VERIFY(s->list()->completedLabel()->y() < tiles[3]->y());
         auto *fade = qobject_cast<QGraphicsOpacityEffect *>(tileOf(s, orchard)->avatar()->graphicsEffect());
         QVERIFY(fade);
         QCOMPARE(fade->opacity(), ThreadTile::closedOpacity);
