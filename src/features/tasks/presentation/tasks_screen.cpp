@@ -1,0 +1,611 @@
+#include "features/tasks/presentation/tasks_screen.h"
+
+#include "app/app_services.h"
+#include "app/shell/app_scaffold.h"
+#include "core/debug_log.h"
+#include "core/run_detached.h"
+#include "core/widgets/board/board_group.h"
+#include "core/widgets/board/board_wide.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/controls/chip_group.h"
+#include "core/widgets/overlays/run_action.h"
+#include "core/widgets/views/async_view.h"
+#include "core/widgets/views/empty_state.h"
+#include "core/widgets/views/l10n_context.h"
+#include "core/widgets/views/refresh_on_show.h"
+#include "features/tasks/presentation/pick_sheets.h"
+#include "features/tasks/presentation/task_buttons.h"
+#include "features/tasks/presentation/task_groups.h"
+#include "features/tasks/presentation/task_marks.h"
+#include "features/tasks/presentation/task_openers.h"
+#include "features/tasks/presentation/task_overview.h"
+#include "features/tasks/presentation/task_row.h"
+#include "l10n/app_localizations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+constexpr char contentName[] = "_TasksContent";
+constexpr char screenName[] = "TasksScreen";
+constexpr int groupGap = 14;
+} // namespace
+
+// --- _TasksContent
+
+_TasksContent::_TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent)
+    : QWidget(parent), m_api(api), m_services(&AppServicesScope::of(parent)), m_loaded(std::move(loaded)),
+      m_all(m_loaded->tasks)
+{
+    m_scopeTeam = m_services->store().readString(QString::fromLatin1(scopeKey)) != QStringLiteral("mine");
+    m_createPort = _firstWritable();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always scrollable, so the list can be pulled to refresh.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_scroll, 1);
+    _rebuild();
+}
+
+_TasksContent::~_TasksContent() = default;
+
+void _TasksContent::setLoaded(LoadedTasks loaded)
+{
+    if (!loaded || loaded == m_loaded)
+        return;
+    m_loaded = std::move(loaded);
+    m_all = m_loaded->tasks;
+    // Only an open port the user manages takes new tasks.
+    const QList<PortRef> writable = _writable();
+    const bool keep = m_createPort && std::any_of(writable.begin(), writable.end(), [this](const PortRef &p) {
+                          return p.id == *m_createPort;
+                      });
+    if (!keep)
+        m_createPort = _firstWritable();
+    _rebuild();
+}
+
+bool _TasksContent::_manages(const PortRef &port)
+{
+    return port.role == QStringLiteral("owner") || port.isAdmin;
+}
+
+std::optional<PortRef> _TasksContent::_portOf(qint64 id) const
+{
+    for (const PortRef &port : _ports())
+        if (port.id == id)
+            return port;
+    return std::nullopt;
+}
+
+qint64 _TasksContent::_me() const
+{
+    const auto &account = m_services->auth().account();
+    return account ? account->id() : 0;
+}
+
+bool _TasksContent::_canOversee() const
+{
+    return std::any_of(_ports().begin(), _ports().end(), [](const PortRef &p) { return _manages(p); });
+}
+
+bool _TasksContent::_teamScope() const
+{
+    return _canOversee() && m_scopeTeam;
+}
+
+QList<TaskItem> _TasksContent::_tasks() const
+{
+    if (_teamScope())
+        return m_all;
+    const qint64 me = _me();
+    QList<TaskItem> mine;
+    for (const TaskItem &task : m_all)
+        if (task.isAssignedTo(me))
+            mine.append(task);
+    return mine;
+}
+
+QList<PortRef> _TasksContent::_writable() const
+{
+    QList<PortRef> writable;
+    for (const PortRef &port : _ports())
+        if (_manages(port) && port.status != QStringLiteral("done"))
+            writable.append(port);
+    return writable;
+}
+
+std::optional<qint64> _TasksContent::_firstWritable() const
+{
+    const QList<PortRef> writable = _writable();
+    if (writable.isEmpty())
+        return std::nullopt;
+    return writable.first().id;
+}
+
+void _TasksContent::setTab(MyTab tab)
+{
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    _rebuild();
+}
+
+void _TasksContent::setFilter(const TaskFilter &filter)
+{
+    m_filter = filter;
+    _rebuild();
+}
+
+void _TasksContent::toggleGroup(TaskGroup group)
+{
+    if (m_collapsed.contains(group))
+        m_collapsed.remove(group);
+    else
+        m_collapsed.insert(group);
+    _rebuild();
+}
+
+bool _TasksContent::_mayAct(const TaskItem &task) const
+{
+    const std::optional<PortRef> port = _portOf(task.portId);
+    if (!port)
+        return task.isAssignedTo(_me());
+    return port->status != QStringLiteral("done") && (_manages(*port) || task.isAssignedTo(_me()));
+}
+
+bool _TasksContent::_canMove(const TaskItem &task) const
+{
+    const std::optional<PortRef> port = _portOf(task.portId);
+    return port && port->status != QStringLiteral("done") && task.movableBy(_me(), _manages(*port));
+}
+
+void _TasksContent::_start(QCoro::Task<void> task)
+{
+    runDetached(contentName, std::move(task));
+}
+
+QWidget *_TasksContent::_action(const TaskItem &task)
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    const bool busy = m_busy == task.id;
+    const bool may = _mayAct(task);
+    if (task.group == TaskGroup::done) {
+        if (!may)
+            return nullptr;
+        auto *reopen = new AppIconButton(AppIcons::rotateCcw, l10n.taskReopen());
+        reopen->setIconSize(19);
+        if (!busy)
+            reopen->setAction([this, task] { _start(_reopen(task)); });
+        return reopen;
+    }
+    if (task.timerStartedAt) {
+        auto *pause = new TaskPlayButton(l10n.taskPause(), {}, true);
+        if (!busy)
+            pause->setAction([this, task] { _start(_timer(task, false)); });
+        return pause;
+    }
+    if (!may || task.backlog || (task.group != TaskGroup::todo && task.group != TaskGroup::progress))
+        return nullptr;
+    auto *play = new TaskPlayButton(task.spent < 1 ? l10n.commonStart() : l10n.taskResume(), {}, false);
+    if (!busy)
+        play->setAction([this, task] { _start(_timer(task, true)); });
+    return play;
+}
+
+QCoro::Task<std::optional<TaskItem>> _TasksContent::_send(std::function<QCoro::Task<TaskItem>(TasksApi &)> call)
+{
+    TasksApi api = m_api;
+    auto answered = std::make_shared<std::optional<TaskItem>>();
+    const ServiceAction action = [api, call, answered]() mutable -> QCoro::Task<void> {
+        auto request = call(api);
+        *answered = co_await std::move(request);
+    };
+    // Only the shared answer is read afterwards: this view may be gone by then.
+    auto running = runAction(this, action);
+    co_await std::move(running);
+    co_return *answered;
+}
+
+QCoro::Task<void> _TasksContent::_timer(TaskItem task, bool start)
+{
+    if (m_busy)
+        co_return;
+    QPointer<_TasksContent> self(this);
+    m_busy = task.id;
+    _rebuild();
+    const qint64 id = task.id;
+    auto sending = _send([id, start](TasksApi &api) { return start ? api.startTimer(id) : api.pauseTimer(id); });
+    const std::optional<TaskItem> answered = co_await std::move(sending);
+    if (!self)
+        co_return;
+    m_busy.reset();
+    if (!answered) {
+        _rebuild();
+        co_return;
+    }
+    if (start)
+        _pauseOthers(id);
+    _replace(*answered);
+    auto refreshing = m_services->refreshRunningTimers();
+    co_await std::move(refreshing);
+}
+
+void _TasksContent::_pauseOthers(qint64 taskId)
+{
+    const QDateTime now = m_services->now();
+    for (TaskItem &task : m_all)
+        if (task.id != taskId && task.timerStartedAt)
+            task = task.paused(now);
+    _rebuild();
+}
+
+QCoro::Task<void> _TasksContent::_pauseEntry(TimerEntry entry)
+{
+    if (m_busy)
+        co_return;
+    QPointer<_TasksContent> self(this);
+    m_busy = entry.taskId;
+    _rebuild();
+    const qint64 id = entry.taskId;
+    auto sending = _send([id](TasksApi &api) { return api.pauseTimer(id); });
+    const std::optional<TaskItem> answered = co_await std::move(sending);
+    if (!self)
+        co_return;
+    m_busy.reset();
+    const bool listed = std::any_of(m_all.begin(), m_all.end(), [id](const TaskItem &t) { return t.id == id; });
+    if (answered && listed)
+        _replace(*answered);
+    else
+        _rebuild();
+    auto refreshing = m_services->refreshRunningTimers();
+    co_await std::move(refreshing);
+}
+
+void _TasksContent::_replace(const TaskItem &task)
+{
+    QList<TaskItem> next;
+    next.reserve(m_all.size() + 1);
+    bool placed = false;
+    for (const TaskItem &t : m_all) {
+        if (t.id != task.id) {
+            next.append(t);
+        } else if (!placed) {
+            placed = true;
+            if (!task.backlog)
+                next.append(task);
+        }
+    }
+    if (!placed && !task.backlog)
+        next.prepend(task);
+    m_all = std::move(next);
+    _rebuild();
+}
+
+QCoro::Task<void> _TasksContent::_pickStatus(TaskItem task)
+{
+    QPointer<_TasksContent> self(this);
+    const std::optional<PortRef> port = _portOf(task.portId);
+    const bool manage = port && _manages(*port);
+    auto picking = pickTaskGroup(this, task.group, manage);
+    const std::optional<TaskGroup> group = co_await std::move(picking);
+    if (!self || !group)
+        co_return;
+    // Only this task's old value is kept: other moves and reloads may land meanwhile.
+    const TaskItem before = task;
+    const TaskItem moved = task.copy({.group = *group});
+    _replace(moved);
+    const qint64 id = task.id;
+    const TaskGroup to = *group;
+    auto sending = _send([id, to](TasksApi &api) { return api.move(id, to); });
+    const std::optional<TaskItem> answered = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (answered) {
+        _replace(*answered);
+        co_return;
+    }
+    // Undone only while the task still shows the optimistic group.
+    for (const TaskItem &t : m_all) {
+        if (t.id == id) {
+            if (t.group == to)
+                _replace(before);
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> _TasksContent::_reopen(TaskItem task)
+{
+    if (m_busy)
+        co_return;
+    QPointer<_TasksContent> self(this);
+    m_busy = task.id;
+    _rebuild();
+    const qint64 id = task.id;
+    auto sending = _send([id](TasksApi &api) { return api.move(id, TaskGroup::todo); });
+    const std::optional<TaskItem> answered = co_await std::move(sending);
+    if (!self)
+        co_return;
+    m_busy.reset();
+    if (answered)
+        _replace(*answered);
+    else
+        _rebuild();
+}
+
+QCoro::Task<void> _TasksContent::_open(TaskItem task)
+{
+    QPointer<_TasksContent> self(this);
+    const qint64 id = task.id;
+    auto onChanged = [self](TaskItem changed) {
+        if (self)
+            self->_replace(changed);
+    };
+    auto onDeleted = [self, id] {
+        if (self)
+            self->_remove(id);
+    };
+    auto onStarted = [self, id] {
+        if (self)
+            self->_pauseOthers(id);
+    };
+    auto showing = showTaskDetail(this, m_api, _me(), onChanged, onDeleted, _portOf(task.portId), task, onStarted);
+    co_await std::move(showing);
+}
+
+void _TasksContent::_openEntry(const TimerEntry &entry)
+{
+    for (const TaskItem &task : m_all) {
+        if (task.id == entry.taskId) {
+            _start(_open(task));
+            return;
+        }
+    }
+}
+
+void _TasksContent::_remove(qint64 id)
+{
+    m_all.removeIf([id](const TaskItem &t) { return t.id == id; });
+    _rebuild();
+}
+
+void _TasksContent::_setScope(bool team)
+{
+    m_scopeTeam = team;
+    _rebuild();
+    PrefsKeyValueStore &store = m_services->store();
+    _start(store.writeString(QString::fromLatin1(scopeKey), team ? QStringLiteral("team") : QStringLiteral("mine")));
+}
+
+QString _TasksContent::_groupTitle(TaskGroup group) const
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    return m_tab == MyTab::done ? l10n.taskTabDone() : TaskLabels::groupLabel(l10n, group);
+}
+
+QList<BoardGroup *> _TasksContent::groups() const
+{
+    return m_groups;
+}
+
+QList<TaskRow *> _TasksContent::rows() const
+{
+    return m_rows;
+}
+
+TaskRow *_TasksContent::rowOf(qint64 taskId) const
+{
+    for (TaskRow *row : m_rows)
+        if (row->task().id == taskId)
+            return row;
+    return nullptr;
+}
+
+void _TasksContent::_rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (m_listBody)
+        m_listBody->deleteLater();
+    m_groups.clear();
+    m_rows.clear();
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(0);
+    m_scroll->takeWidget();
+    // In the tree before anything is built in it: the views read the catalogue from above.
+    m_scroll->setWidget(body);
+    m_listBody = body;
+    _listOf(layout, m_scroll->viewport()->width());
+    layout->addStretch(1);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void _TasksContent::_listOf(QVBoxLayout *layout, double width)
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    const bool wide = boardWide(this);
+    m_table = wide && width >= tableFrom;
+    const QList<TaskItem> tasks = _tasks();
+    const QList<StatusGroup> groups = groupByStatus(applyFilter(inTab(tasks, m_tab), m_filter), m_tab);
+
+    // The running-timers block (its own view) is put into this slot.
+    m_timersSlot = new QWidget;
+    auto *slotLayout = new QVBoxLayout(m_timersSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_timersSlot);
+
+    if (groups.isEmpty()) {
+        const bool filtered = m_filter.portId || m_filter.highOnly;
+        const QString message = filtered         ? l10n.taskEmptyFiltered()
+                                : !tasks.isEmpty() ? l10n.taskEmptyCalm()
+                                : _teamScope()     ? l10n.taskEmptyTeam()
+                                                   : l10n.taskEmptyMine();
+        layout->addWidget(new EmptyState(AppIcons::checkCircle, l10n.taskEmptyTitle(), message,
+                                         EmptyState::defaultPadding(), m_listBody));
+        if (filtered) {
+            auto *clear = new AppButton(l10n.taskClearFilters(), [this] { setFilter({}); },
+                                        AppButtonVariant::secondary);
+            layout->addWidget(clear, 0, Qt::AlignHCenter);
+        }
+    }
+
+    std::vector<BoardColumn> columns;
+    if (m_table) {
+        const QList<BoardColumn> list = taskBoardColumns(l10n);
+        columns.assign(list.begin(), list.end());
+    }
+    for (const StatusGroup &group : groups) {
+        std::vector<QWidget *> rows;
+        for (const TaskItem &task : group.tasks) {
+            TaskRow::Options options;
+            options.onTap = [this, task] { _start(_open(task)); };
+            if (const std::optional<PortRef> port = _portOf(task.portId))
+                options.subtitle = port->name;
+            options.trailing = _action(task);
+            options.showStatus = true;
+            if (_canMove(task))
+                options.onStatus = [this, task] { _start(_pickStatus(task)); };
+            options.wide = m_table;
+            options.showAction = true;
+            options.selected = m_opened == task.id;
+            auto *row = new TaskRow(task, options, m_listBody);
+            m_rows.append(row);
+            rows.push_back(row);
+        }
+        const TaskGroup status = group.group;
+        auto *box = new BoardGroup(_groupTitle(status), groupColor(status), int(group.tasks.size()),
+                                   m_collapsed.contains(status), [this, status] { toggleGroup(status); },
+                                   std::move(rows), columns, l10n.commonTask(), groupIcon(status), nullptr,
+                                   m_listBody);
+        m_groups.append(box);
+        layout->addWidget(box);
+        layout->addSpacing(groupGap);
+    }
+
+    if (!tasks.isEmpty()) {
+        TaskOverviewOptions options;
+        options.team = _teamScope();
+        options.portName = [this](qint64 id) {
+            const std::optional<PortRef> port = _portOf(id);
+            return port ? port->name : QString();
+        };
+        options.onGroup = [this](TaskGroup group) {
+            setTab(group == TaskGroup::todo   ? MyTab::active
+                   : group == TaskGroup::done ? MyTab::done
+                                              : MyTab::doing);
+        };
+        layout->addWidget(new TaskOverview(tasks, options, m_listBody));
+    }
+}
+
+bool _TasksContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const bool table = boardWide(this) && m_scroll->viewport()->width() >= tableFrom;
+        if (table != m_table)
+            QMetaObject::invokeMethod(this, [self = QPointer<_TasksContent>(this)] {
+                if (self)
+                    self->_rebuild();
+            }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void _TasksContent::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        _rebuild();
+}
+
+// --- TasksScreen
+
+TasksScreen::TasksScreen(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+TasksScreen::~TasksScreen() = default;
+
+QCoro::Task<LoadedTasks> TasksScreen::_load()
+{
+    TasksApi api = *m_api;
+    TaskQuery board;
+    board.status = QStringLiteral("task");
+    auto loaded = std::make_shared<_Loaded>();
+    auto ports = api.teamPorts();
+    auto tasks = api.tasks(board);
+    // Both requests are under way before either answer is awaited.
+    QList<PortRef> portList = co_await std::move(ports);
+    QList<TaskItem> taskList = co_await std::move(tasks);
+    loaded->ports = std::move(portList);
+    loaded->tasks = std::move(taskList);
+    co_return loaded;
+}
+
+_TasksContent *TasksScreen::content() const
+{
+    return m_view ? qobject_cast<_TasksContent *>(m_view->content()) : nullptr;
+}
+
+void TasksScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_scaffold || event->spontaneous())
+        return;
+    // First shown: the services are above us now.
+    m_services = &AppServicesScope::of(this);
+    m_api.emplace(m_services->api());
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+
+    AppServices *services = m_services;
+    RefreshStream stream(QStringLiteral("portChanges"), [services](std::function<void()> onEvent) {
+        return services->listenPortChanges([onEvent = std::move(onEvent)](PortId) { onEvent(); });
+    });
+    QPointer<TasksScreen> self(this);
+    auto load = [self] { return self->_load(); };
+    auto build = [self](QWidget *current, const LoadedTasks &loaded, const AsyncViewBase::Reload &) -> QWidget * {
+        if (auto *content = qobject_cast<_TasksContent *>(current)) {
+            content->setLoaded(loaded);
+            return content;
+        }
+        return new _TasksContent(*self->m_api, loaded, self->m_view);
+    };
+    auto *view = new AsyncView<LoadedTasks>(load, build, nullptr, QVariant(m_reloads), stream);
+    m_view = view;
+    m_scaffold = new AppScaffold(l10n.taskScreenTitle(), {}, view, {}, true);
+    layout()->addWidget(new RefreshOnShow(m_services->dataVersion, [this] {
+        ++m_reloads;
+        m_view->setReloadKey(QVariant(m_reloads));
+    }, m_scaffold));
+}
+
+void TasksScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_scaffold)
+        m_scaffold->setTitle(L10nContext::l10n(this).taskScreenTitle());
+}
+
+} // namespace velmora

@@ -1,0 +1,316 @@
+// The user's own task list at "/tasks" in the signed-in shell against the stand-in.
+#include "app/router.h"
+#include "app/shell/app_scaffold.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/board/board_group.h"
+#include "core/widgets/board/status_cell.h"
+#include "core/widgets/controls/app_icon_button.h"
+#include "core/widgets/controls/select_tile.h"
+#include "core/widgets/overlays/modal.h"
+#include "core/widgets/views/async_view.h"
+#include "features/tasks/presentation/task_buttons.h"
+#include "features/tasks/presentation/task_row.h"
+#include "features/tasks/presentation/tasks_screen.h"
+#include "support/app_fixture.h"
+
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+std::string taskPath(qint64 id, const std::string &tail = {})
+{
+    return "/ports/tasks/" + std::to_string(id) + "/" + tail;
+}
+
+int countRequests(const std::vector<Json> &requests, const std::string &method, const std::string &path)
+{
+    int n = 0;
+    for (const Json &r : requests)
+        n += r["method"] == method && r["path"] == path;
+    return n;
+}
+
+const TaskItem *findTask(const QList<TaskItem> &tasks, qint64 id)
+{
+    for (const TaskItem &t : tasks)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+class TestTasksScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::HostedApp> m_app;
+
+    _TasksContent *open(const QString &login = QStringLiteral("dilnoza"), int width = 1100,
+                        std::optional<QString> storedScope = std::nullopt)
+    {
+        m_app = std::make_unique<test::HostedApp>(width, 820);
+        if (storedScope)
+            test::await(m_app->store->writeString(QString::fromLatin1(_TasksContent::scopeKey), *storedScope));
+        m_app->signIn(login);
+        auto *screen = m_app->place(new TasksScreen, 1);
+        if (!QTest::qWaitFor([screen] { return screen->content() != nullptr; }, 10000))
+            return nullptr;
+        return screen->content();
+    }
+
+private slots:
+    void cleanup() { m_app.reset(); }
+
+    // Ports and board tasks are asked for together; the backlog never shows.
+    void landingShowsTheBoardTasks()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        auto *screen = m_app->window->findChild<TasksScreen *>();
+        QCOMPARE(screen->scaffold()->title(), QStringLiteral("My tasks"));
+        QVERIFY(!content->all().isEmpty());
+        for (const TaskItem &task : content->all())
+            QVERIFY(!task.backlog);
+        QVERIFY(!content->groups().isEmpty());
+        int asked = 0;
+        for (const Json &r : m_app->server->requests())
+            if (r["method"] == "GET" && r["path"] == "/ports/tasks/")
+                for (const Json &pair : r["query"])
+                    asked += pair[0] == "status" && pair[1] == "task";
+        QVERIFY(asked >= 1);
+        QCOMPARE(content->rows().size() > 0, true);
+    }
+
+    // A start while another timer runs: the other shows paused, frozen at the answer, with no
+    // request of its own; a second start meanwhile does nothing.
+    void startPausesTheOtherTimer()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        const TaskItem *startable = nullptr;
+        QList<qint64> runningIds;
+        for (const TaskItem &t : content->all()) {
+            if (t.timerStartedAt)
+                runningIds << t.id;
+            else if (!startable && content->_mayAct(t)
+                     && (t.group == TaskGroup::todo || t.group == TaskGroup::progress))
+                startable = &t;
+        }
+        QVERIFY(startable);
+        const TaskItem b = *startable;
+        TaskItem a = b;
+        a.id = 990001;
+        a.key = QStringLiteral("RUN");
+        a.timerStartedAt = m_app->services->now().addSecs(-30);
+        a.fetchedAt = m_app->services->now();
+        a.spent = 100;
+        content->_replace(a);
+        const TaskItem other = *findTask(content->all(), b.id);
+        auto first = content->_timer(other, true);
+        auto second = content->_timer(other, true);
+        QCOMPARE(content->busyId(), std::optional<qint64>(b.id));
+        QTRY_VERIFY(!content->busyId());
+        const QDateTime answeredAt = m_app->services->now();
+        const TaskItem *pausedA = findTask(content->all(), a.id);
+        QVERIFY(pausedA);
+        QVERIFY(!pausedA->timerStartedAt);
+        QCOMPARE(pausedA->spent, a.liveSpent(answeredAt));
+        const TaskItem *startedB = findTask(content->all(), b.id);
+        QVERIFY(startedB && startedB->timerStartedAt);
+        for (qint64 id : runningIds)
+            QVERIFY(!findTask(content->all(), id)->timerStartedAt);
+        const auto requests = m_app->server->requests();
+        QCOMPARE(countRequests(requests, "POST", taskPath(b.id, "timer/start/")), 1);
+        QCOMPARE(countRequests(requests, "POST", taskPath(a.id, "timer/pause/")), 0);
+        QTRY_VERIFY(content->rowOf(b.id));
+        auto *button = qobject_cast<TaskPlayButton *>(content->_action(*startedB));
+        QVERIFY(button && button->isRunning());
+        QCOMPARE(button->text(), QStringLiteral("Pause"));
+        delete button;
+    }
+
+    // What a row's control offers.
+    void rowControl_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<qint64>("spent");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("backlog");
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<QString>("offered"); // "" none, "Reopen", or the play button's text
+        QTest::newRow("todo, no time") << int(TaskGroup::todo) << qint64(0) << false << false << false << "Start";
+        QTest::newRow("progress, time") << int(TaskGroup::progress) << qint64(5) << false << false << false
+                                        << "Resume";
+        QTest::newRow("review") << int(TaskGroup::review) << qint64(0) << false << false << false << "";
+        QTest::newRow("backlog") << int(TaskGroup::todo) << qint64(0) << false << true << false << "";
+        QTest::newRow("closed port") << int(TaskGroup::todo) << qint64(0) << false << false << true << "";
+        QTest::newRow("running in review") << int(TaskGroup::review) << qint64(9) << true << false << false
+                                           << "Pause";
+        QTest::newRow("running in a closed port") << int(TaskGroup::progress) << qint64(9) << true << false << true
+                                                  << "Pause";
+        QTest::newRow("done") << int(TaskGroup::done) << qint64(9) << false << false << false << "Reopen";
+        QTest::newRow("done in a closed port") << int(TaskGroup::done) << qint64(9) << false << false << true << "";
+    }
+    void rowControl()
+    {
+        QFETCH(int, group);
+        QFETCH(qint64, spent);
+        QFETCH(bool, running);
+        QFETCH(bool, backlog);
+        QFETCH(bool, closedPort);
+        QFETCH(QString, offered);
+        _TasksContent *content = open();
+        QVERIFY(content);
+        std::optional<PortRef> openPort, closed;
+        for (const PortRef &port : content->_ports()) {
+            const bool manages = port.role == QStringLiteral("owner") || port.isAdmin;
+            if (port.status == QStringLiteral("done"))
+                closed = closed ? closed : port;
+            else if (manages)
+                openPort = openPort ? openPort : port;
+        }
+        QVERIFY(openPort && closed);
+        TaskItem task = content->all().first();
+        task.portId = closedPort ? closed->id : openPort->id;
+        task.group = TaskGroup(group);
+        task.spent = spent;
+        task.backlog = backlog;
+        task.timerStartedAt = running ? std::optional<QDateTime>(m_app->services->now()) : std::nullopt;
+        std::unique_ptr<QWidget> control(content->_action(task));
+        if (offered.isEmpty()) {
+            QVERIFY(!control);
+        } else if (offered == QStringLiteral("Reopen")) {
+            auto *button = qobject_cast<AppIconButton *>(control.get());
+            QVERIFY(button);
+            QCOMPARE(button->tooltip(), offered);
+        } else {
+            auto *button = qobject_cast<TaskPlayButton *>(control.get());
+            QVERIFY(button);
+            QCOMPARE(button->text(), offered);
+            QCOMPARE(button->isRunning(), running);
+        }
+    }
+
+    // A refused move toasts and puts back that task alone.
+    void refusedMoveRestoresTheTask()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        TaskRow *row = nullptr;
+        for (TaskRow *r : content->rows())
+            if (!row && r->task().group == TaskGroup::todo && content->_canMove(r->task()))
+                row = r;
+        QVERIFY(row);
+        const TaskItem task = row->task();
+        m_app->server->addFault({.method = "PATCH", .path = taskPath(task.id), .status = 400,
+                                 .body = R"({"detail":"Not now."})"});
+        QVERIFY(row->statusCell()->pressable()->activate());
+        QTRY_VERIFY(ModalOverlay::top());
+        SelectTile *progress = nullptr;
+        for (SelectTile *tile : ModalOverlay::top()->findChildren<SelectTile *>())
+            if (tile->title().contains(QStringLiteral("In progress")))
+                progress = tile;
+        QVERIFY(progress);
+        QVERIFY(progress->activate());
+        QTRY_COMPARE(countRequests(m_app->server->requests(), "PATCH", taskPath(task.id)), 1);
+        QTRY_COMPARE(findTask(content->all(), task.id)->group, TaskGroup::todo);
+        QCOMPARE(*findTask(content->all(), task.id), task);
+    }
+
+    // Only the service's answer leaves or enters the list: a backlog task leaves, an unknown one goes first.
+    void replacePlacesTheAnswer()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        const qsizetype count = content->all().size();
+        TaskItem second = content->all().at(1);
+        second.backlog = true;
+        content->_replace(second);
+        QCOMPARE(content->all().size(), count - 1);
+        QVERIFY(!findTask(content->all(), second.id));
+        TaskItem fresh = content->all().first();
+        fresh.id = 990002;
+        content->_replace(fresh);
+        QCOMPARE(content->all().first().id, qint64(990002));
+        QCOMPARE(content->all().size(), count);
+    }
+
+    // Someone who manages nothing sees only what is assigned to them, whatever was stored.
+    void managerlessSeesAssignedOnly()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1100, QStringLiteral("team"));
+        QVERIFY(content);
+        auto loaded = std::make_shared<_Loaded>();
+        loaded->tasks = content->all();
+        for (PortRef port : content->_ports()) {
+            port.role = QStringLiteral("member");
+            port.isAdmin = false;
+            loaded->ports.append(port);
+        }
+        content->setLoaded(loaded);
+        QVERIFY(!content->_canOversee());
+        QVERIFY(!content->_teamScope());
+        QVERIFY(content->_writable().isEmpty());
+        QVERIFY(!content->createPort());
+        const qint64 me = content->_me();
+        for (const TaskItem &task : content->_tasks())
+            QVERIFY(task.isAssignedTo(me));
+    }
+
+    // No stored choice: Team; Mine is stored as "mine".
+    void scopeIsRemembered()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        QVERIFY(content->_teamScope());
+        content->_setScope(false);
+        QVERIFY(!content->_teamScope());
+        QTRY_COMPARE(m_app->store->readString(QString::fromLatin1(_TasksContent::scopeKey)),
+                     std::optional<QString>(QStringLiteral("mine")));
+        const qint64 me = content->_me();
+        for (const TaskItem &task : content->_tasks())
+            QVERIFY(task.isAssignedTo(me));
+    }
+
+    // A closed port never takes new tasks.
+    void createPortIsWritable()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        QVERIFY(content->createPort());
+        const std::optional<PortRef> port = content->_portOf(*content->createPort());
+        QVERIFY(port);
+        QVERIFY(port->status != QStringLiteral("done"));
+    }
+
+    void snapshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("480 light") << 480 << false << "en";
+        QTest::newRow("900 dark") << 900 << true << "en";
+        QTest::newRow("1100 light") << 1100 << false << "en";
+        QTest::newRow("1100 arabic dark") << 1100 << true << "ar";
+    }
+    void snapshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        _TasksContent *content = open(QStringLiteral("dilnoza"), width);
+        QVERIFY(content);
+        m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        m_app->setLanguage(language);
+        QTRY_VERIFY(!content->rows().isEmpty());
+        const QImage image = m_app->snapshot(QStringLiteral("tasks_screen_%1_%2_%3")
+                                                 .arg(width)
+                                                 .arg(dark ? "dark" : "light", language));
+        QVERIFY(!image.isNull());
+    }
+};
+
+QTEST_MAIN(TestTasksScreen)
+#include "test_tasks_screen.moc"
