@@ -123,6 +123,15 @@ QString ApiException::fieldError(const QString &field) const
     return QString();
 }
 
+QMap<QString, QString> ApiException::firstFieldErrors() const
+{
+    QMap<QString, QString> first;
+    for (const auto &[name, message] : m_fieldErrors)
+        if (!first.contains(name))
+            first.insert(name, message);
+    return first;
+}
+
 QString ApiException::toString() const
 {
     return QStringLiteral("ApiException(%1, %2, %3)").arg(m_statusCode).arg(m_code, m_message);

@@ -2,6 +2,7 @@
 
 #include "core/network/json_read.h"
 
+#include <QMap>
 #include <QString>
 
 #include <exception>
@@ -40,6 +41,8 @@ public:
     const FieldErrors &fieldErrors() const { return m_fieldErrors; }
     // The first message of one field, "" when it has none.
     QString fieldError(const QString &field) const;
+    // The first message of every field, by field.
+    QMap<QString, QString> firstFieldErrors() const;
     const Json &body() const { return *m_body; }
 
     // "ApiException(<status>, <code>, <message>)"

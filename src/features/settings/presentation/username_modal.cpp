@@ -80,10 +80,7 @@ QCoro::Task<void> UsernameModal::send(QPointer<UsernameModal> self, SettingsApi 
         co_await api.changeUsername(password, name);
     } catch (const ApiException &error) {
         if (self) {
-            self->m_errors.clear();
-            for (const auto &[field, message] : error.fieldErrors())
-                if (!self->m_errors.contains(field))
-                    self->m_errors.insert(field, message);
+            self->m_errors = error.firstFieldErrors();
             self->showErrors();
         }
         throw;

@@ -162,10 +162,7 @@ QCoro::Task<void> _InviteModal::send(QPointer<_InviteModal> self, PortsApi api, 
         co_await std::move(inviting);
     } catch (const ApiException &error) {
         if (self) {
-            self->m_errors.clear();
-            for (const auto &[field, message] : error.fieldErrors())
-                if (!self->m_errors.contains(field))
-                    self->m_errors.insert(field, message);
+            self->m_errors = error.firstFieldErrors();
             self->_showErrors();
         }
         throw;
