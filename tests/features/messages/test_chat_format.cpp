@@ -154,6 +154,15 @@ private slots:
         clickAt(QStringLiteral("<b>see"));
         QCOMPARE(tasks.size() + docs.size(), 2);
         QCOMPARE(text->partAt(QPointF(-5, 5)), -1);
+
+        // Outside a selection area a drag selects nothing and the text never takes the focus.
+        const int y = int(AppTextStyles::body.lineHeight() / 2);
+        QTest::mousePress(text, Qt::LeftButton, {}, QPoint(2, y));
+        QTest::mouseMove(text, QPoint(200, y));
+        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(200, y));
+        QVERIFY(!text->hasSelection());
+        QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!text->hasFocus());
     }
 };
 

@@ -1,4 +1,5 @@
 // The chat pane and page under the real root view against the stand-in, with time run by hand.
+#include "core/layout/screen_size.h"
 #include "core/network/live_client.h"
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
@@ -155,6 +156,34 @@ class TestChatPane : public QObject {
     {
         QTRY_VERIFY(modal() && modal()->findChild<SelectTile *>(key));
         modal()->findChild<SelectTile *>(key)->activate();
+    }
+    // The shown text of the message with this content, scrolled into view.
+    MentionText *textOf(const QString &content)
+    {
+        for (MentionText *text : m_pane->findChildren<MentionText *>())
+            if (text->isVisible() && text->text() == content) {
+                m_pane->history()->ensureWidgetVisible(text);
+                QApplication::processEvents();
+                return text;
+            }
+        return nullptr;
+    }
+    // A point of the text where a press lands between the characters before and after position.
+    static QPoint pointAt(const MentionText *text, int position)
+    {
+        for (int y = 2; y < text->height(); y += 3)
+            for (int x = 0; x < text->width(); ++x)
+                if (text->positionAt(QPointF(x, y)) == position)
+                    return QPoint(x, y);
+        qWarning("no point for position %d", position);
+        return {};
+    }
+    static void drag(QWidget *widget, QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, from);
+        QTest::mouseMove(widget, (from + to) / 2);
+        QTest::mouseMove(widget, to);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
     }
 
 private slots:
@@ -702,6 +731,174 @@ private slots:
         QTRY_VERIFY(!page->pane()->isLoading());
         QVERIFY(!page->pane()->header());
         QCOMPARE(static_cast<AppIconButton *>(page->membersButton())->toolTip().isEmpty(), false);
+    }
+
+    void dragSelectsAndCopiesPlainText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("rightward"); // 1: from stands left of to on the screen, -1: right of it, 0: either
+        const QString plain = QStringLiteral("Release notes are in the documents tab");
+        QTest::newRow("forwards") << plain << 21 << 34 << 1;
+        QTest::newRow("backwards") << plain << 34 << 21 << -1;
+        QTest::newRow("wrapped lines")
+            << QStringLiteral("Tiles batch fine in the simulator, testing on a real device now. The night style of the map "
+                              "needs another pass, and the pins are too faint on the satellite layer at dusk.")
+            << 40 << 150 << 0;
+        QTest::newRow("right to left") << QStringLiteral("مرحبا بالجميع في الميناء") << 6 << 13 << -1;
+        QTest::newRow("mixed directions") << QStringLiteral("Build 0.9.4 جاهز للاختبار today") << 3 << 17 << 0;
+        QTest::newRow("markup stays text") << QStringLiteral("<b>bold</b> and <i>plain</i>") << 0 << 11 << 1;
+    }
+    void dragSelectsAndCopiesPlainText()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, rightward);
+        start();
+        postAs(2, harbor, content.toStdString());
+        open();
+        MentionText *text = textOf(content);
+        QVERIFY(text);
+        // Places between characters follow the text's own direction on the screen.
+        if (rightward)
+            QCOMPARE(pointAt(text, from).x() < pointAt(text, to).x(), rightward > 0);
+        drag(text, pointAt(text, from), pointAt(text, to));
+        const QString expected = content.mid(std::min(from, to), std::abs(to - from));
+        QCOMPARE(text->selectedText(), expected);
+        QVERIFY(text->hasFocus());
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(app().clipboard->text(), expected);
+        // A plain click clears it.
+        QTest::mouseClick(text, Qt::LeftButton, {}, pointAt(text, from));
+        QVERIFY(!text->hasSelection());
+    }
+
+    void wordsAndWholeTexts()
+    {
+        start();
+        const QString content = QStringLiteral("Standup notes: maps first, then payments.");
+        postAs(2, harbor, content.toStdString());
+        open();
+        MentionText *text = textOf(content);
+        QVERIFY(text);
+        QTest::mouseDClick(text, Qt::LeftButton, {}, pointAt(text, 17));
+        QCOMPARE(text->selectedText(), QStringLiteral("maps"));
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(text->selectedText(), content);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(app().clipboard->text(), content);
+        // A read-only text: reached by a click, never by Tab.
+        QCOMPARE(text->focusPolicy(), Qt::ClickFocus);
+    }
+
+    void aDragFromAMentionSelectsAndAClickOpensIt()
+    {
+        start();
+        ChatPane *pane = open();
+        MentionText *text = nullptr;
+        int part = -1;
+        for (MentionText *t : pane->findChildren<MentionText *>())
+            for (int i = 0; i < t->parts().size() && t->isVisible(); ++i)
+                if (t->parts()[i].kind == PartKind::task && t->text().endsWith(t->parts()[i].text + " is nearly there.")) {
+                    text = t;
+                    part = i;
+                }
+        QVERIFY(text);
+        pane->history()->ensureWidgetVisible(text);
+        QApplication::processEvents();
+        const int mentionAt = int(text->text().indexOf(text->parts()[part].text));
+        const QPoint onMention = pointAt(text, mentionAt + 2);
+        QCOMPARE(text->partAt(onMention), part);
+        drag(text, onMention, pointAt(text, int(text->text().size())));
+        QApplication::processEvents();
+        QVERIFY(!app().root->findChild<TaskDetail *>());
+        QCOMPARE(text->selectedText(), text->text().mid(mentionAt + 2));
+        QTest::mouseClick(text, Qt::LeftButton, {}, onMention);
+        QTRY_VERIFY(app().root->findChild<TaskDetail *>());
+        QVERIFY(!text->hasSelection());
+    }
+
+    void oneSelectionAtATime()
+    {
+        start();
+        postAs(2, harbor, "First of two notes");
+        postAs(3, harbor, "Second of two notes");
+        ChatPane *pane = open();
+        MentionText *first = textOf(QStringLiteral("First of two notes"));
+        MentionText *second = textOf(QStringLiteral("Second of two notes"));
+        QVERIFY(first && second);
+        auto *area = pane->findChild<TextSelectionArea *>();
+        QVERIFY(area);
+        drag(first, pointAt(first, 0), pointAt(first, 5));
+        QCOMPARE(area->selectedText(), QStringLiteral("First"));
+        drag(second, pointAt(second, 0), pointAt(second, 6));
+        QVERIFY(!first->hasSelection());
+        QCOMPARE(area->selectedText(), QStringLiteral("Second"));
+        // A press between the rows ends it; so does another control taking the focus.
+        QWidget *host = pane->history()->widget();
+        QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(4, second->mapTo(host, QPoint(0, 0)).y()));
+        QVERIFY(!second->hasSelection());
+        drag(second, pointAt(second, 0), pointAt(second, 6));
+        QVERIFY(second->hasSelection());
+        QTest::mouseClick(pane->composer()->editor()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(pane->composer()->editor()->hasFocus());
+        QVERIFY(!second->hasSelection());
+        // The secondary click still asks for the message's actions; there is no menu of the area's own.
+        drag(second, pointAt(second, 0), pointAt(second, 6));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pointAt(second, 3), second->mapToGlobal(pointAt(second, 3)));
+        QApplication::sendEvent(second, &menu);
+        QTRY_VERIFY(modal());
+        QCOMPARE(sheetKeys().first(), QStringLiteral("text"));
+    }
+
+    void touchPointersDoNotSelect()
+    {
+        start();
+        ScreenSizeContext::setPointerKind(app().root, PointerKind::touch);
+        const QString content = QStringLiteral("Release notes are in the documents tab");
+        postAs(2, harbor, content.toStdString());
+        open();
+        MentionText *text = textOf(content);
+        QVERIFY(text);
+        drag(text, pointAt(text, 0), pointAt(text, 7));
+        QVERIFY(!text->hasSelection());
+        QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(app().clipboard->text(), QString());
+    }
+
+    void selectionSnapshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const QString english = QStringLiteral("Release notes are in the documents tab, please read them before the "
+                                               "Friday demo so we can agree on the order.");
+        QTest::newRow("light") << false << "en" << english << 21 << 88;
+        QTest::newRow("dark") << true << "en" << english << 21 << 88;
+        QTest::newRow("ar") << false << "ar" << QStringLiteral("الإصدار 0.9.4 جاهز للاختبار على أندرويد 14، أرجو المراجعة قبل الجمعة")
+                            << 8 << 40;
+    }
+    void selectionSnapshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(QString, content);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        start();
+        app().setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        app().setLanguage(language);
+        postAs(2, harbor, content.toStdString());
+        open();
+        MentionText *text = textOf(content);
+        QVERIFY(text);
+        drag(text, pointAt(text, from), pointAt(text, to));
+        QCOMPARE(text->selectedText(), content.mid(from, to - from));
+        app().snapshot(QStringLiteral("chat-selection-") + QTest::currentDataTag());
     }
 
     void snapshots_data()

@@ -26,6 +26,7 @@
 #include "features/messages/presentation/chat_composer.h"
 #include "features/messages/presentation/chat_format.h"
 #include "features/messages/presentation/chat_info.h"
+#include "features/messages/presentation/mention_text.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
@@ -296,6 +297,8 @@ void ChatPane::_body()
         scroll->viewport()->setAutoFillBackground(false);
         auto *host = new QWidget;
         host->setAutoFillBackground(false);
+        // Message text is selectable with the mouse; its copy goes where the program's copies go.
+        new TextSelectionArea(host, [this](const QString &text) { services().clipboard().setText(text); });
         m_rowsLayout = new QVBoxLayout(host);
         m_rowsLayout->setContentsMargins(16, 12, 16, 12);
         m_rowsLayout->setSpacing(6);

@@ -1,18 +1,82 @@
 #include "features/messages/presentation/mention_text.h"
 
+#include "core/layout/screen_size.h"
+#include "core/layout/widget_scope.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/paint/text_lines.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <cmath>
 
 namespace velmora {
+
+// --- TextSelectionArea
+
+TextSelectionArea::TextSelectionArea(QWidget *host, std::function<void(const QString &)> copy)
+    : QObject(host), m_host(host), m_copy(std::move(copy))
+{
+    WidgetScope<TextSelectionArea>::provide(host, this);
+    host->installEventFilter(this);
+}
+
+TextSelectionArea::~TextSelectionArea()
+{
+    WidgetScope<TextSelectionArea>::withdraw(m_host, this);
+}
+
+TextSelectionArea *TextSelectionArea::of(const QWidget *widget)
+{
+    TextSelectionArea *area = WidgetScope<TextSelectionArea>::find(widget);
+    return area && ScreenSizeContext::hasPrecisePointer(widget) ? area : nullptr;
+}
+
+QString TextSelectionArea::selectedText() const
+{
+    return m_holder ? m_holder->selectedText() : QString();
+}
+
+void TextSelectionArea::clear()
+{
+    if (MentionText *holder = m_holder)
+        holder->clearSelection();
+    m_holder = nullptr;
+}
+
+void TextSelectionArea::hold(MentionText *text)
+{
+    if (m_holder != text)
+        clear();
+    m_holder = text;
+}
+
+void TextSelectionArea::copy(const QString &text) const
+{
+    if (m_copy && !text.isEmpty())
+        m_copy(text);
+}
+
+bool TextSelectionArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press that no row took (the space between and around them) ends the selection.
+    if (watched == m_host && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        clear();
+    return QObject::eventFilter(watched, event);
+}
+
+// --- MentionText
 
 MentionText::MentionText(QList<MessagePart> parts, const TextStyle &style,
                          std::function<void(const MentionedTask &)> onTask,
@@ -44,6 +108,8 @@ void MentionText::rebuildText()
     }
     m_text += m_trail;
     m_pressed = -1;
+    m_selecting = false;
+    setSelection(0, 0);
     invalidate();
     setAccessibleName(m_text);
 }
@@ -147,7 +213,7 @@ QTextLayout &MentionText::laidOut() const
     return *m_layout;
 }
 
-int MentionText::partAt(const QPointF &point) const
+int MentionText::lineAt(double y) const
 {
     const QTextLayout &layout = laidOut();
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -156,19 +222,59 @@ int MentionText::partAt(const QPointF &point) const
         const double top = i == 0 ? 0 : (layout.lineAt(i - 1).rect().bottom() + line.rect().top()) / 2;
         const double bottom = i + 1 == layout.lineCount() ? height()
                                                           : (line.rect().bottom() + layout.lineAt(i + 1).rect().top()) / 2;
-        if (point.y() < top || point.y() >= bottom)
-            continue;
-        const QRectF box = line.naturalTextRect();
-        if (point.x() < box.left() || point.x() > box.right())
-            return -1;
-        const int at = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
-        for (int p = int(m_parts.size()) - 1; p >= 0; --p) {
-            if (at >= m_starts[p])
-                return at < m_starts[p] + m_parts[p].text.size() ? p : -1;
-        }
-        return -1;
+        if (y >= top && y < bottom)
+            return i;
     }
     return -1;
+}
+
+int MentionText::partAt(const QPointF &point) const
+{
+    const int index = lineAt(point.y());
+    if (index < 0)
+        return -1;
+    const QTextLine line = laidOut().lineAt(index);
+    const QRectF box = line.naturalTextRect();
+    if (point.x() < box.left() || point.x() > box.right())
+        return -1;
+    const int at = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
+    for (int p = int(m_parts.size()) - 1; p >= 0; --p) {
+        if (at >= m_starts[p])
+            return at < m_starts[p] + m_parts[p].text.size() ? p : -1;
+    }
+    return -1;
+}
+
+int MentionText::positionAt(const QPointF &point) const
+{
+    if (point.y() < 0)
+        return 0;
+    const int index = lineAt(point.y());
+    if (index < 0)
+        return int(m_text.size());
+    // Visual to logical: the layout knows where each run of either direction stands.
+    return laidOut().lineAt(index).xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
+}
+
+QString MentionText::selectedText() const
+{
+    return m_text.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void MentionText::setSelection(int anchor, int focus)
+{
+    const int length = int(m_text.size());
+    anchor = std::clamp(anchor, 0, length);
+    focus = std::clamp(focus, 0, length);
+    if (anchor == m_anchor && focus == m_focus)
+        return;
+    const bool had = hasSelection();
+    m_anchor = anchor;
+    m_focus = focus;
+    if (had || hasSelection()) {
+        update();
+        emit selectionChanged();
+    }
 }
 
 QSize MentionText::sizeHint() const
@@ -194,32 +300,164 @@ int MentionText::heightForWidth(int width) const
 void MentionText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    laidOut().draw(&painter, QPointF(0, 0));
+    const QTextLayout &layout = laidOut();
+    if (hasSelection())
+        paintSelection(painter, layout);
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+void MentionText::paintSelection(QPainter &painter, const QTextLayout &layout) const
+{
+    // One path filled once: the runs of shaped text may overlap, and a second coat would show.
+    QPainterPath area;
+    area.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int from = std::max(selectionStart(), line.textStart());
+        const int to = std::min(selectionEnd(), line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        // The whole line box, as placeLines made it, so the bands of two lines meet.
+        const double glyphs = line.ascent() + line.descent();
+        const double box = std::max(m_style.lineHeight(), std::ceil(glyphs));
+        const double top = line.y() - (box - glyphs) / 2;
+        // One run per direction and face: a selection across mixed text falls into its visual pieces.
+        for (const QGlyphRun &run : line.glyphRuns(from, to - from)) {
+            const QRectF bounds = run.boundingRect();
+            area.addRect(QRectF(bounds.left(), top, bounds.width(), box));
+        }
+    }
+    painter.fillPath(area, AppThemeContext::colors(this).accentRing);
+}
+
+bool MentionText::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::ParentChange:
+        // Reached by a click inside an area (so the copy shortcut finds it), never by Tab.
+        setFocusPolicy(TextSelectionArea::of(this) ? Qt::ClickFocus : Qt::NoFocus);
+        break;
+    case QEvent::ShortcutOverride: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (TextSelectionArea::of(this)
+            && ((key->matches(QKeySequence::Copy) && hasSelection()) || key->matches(QKeySequence::SelectAll))) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void MentionText::keyPressEvent(QKeyEvent *event)
+{
+    if (TextSelectionArea *area = TextSelectionArea::of(this)) {
+        if (event->matches(QKeySequence::Copy) && hasSelection()) {
+            area->copy(selectedText());
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::SelectAll)) {
+            area->hold(this);
+            selectAll();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MentionText::focusOutEvent(QFocusEvent *event)
+{
+    // Another control took the focus; switching windows or a popup keeps the selection.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        clearSelection();
+    QWidget::focusOutEvent(event);
 }
 
 void MentionText::mouseMoveEvent(QMouseEvent *event)
 {
-    setCursor(tappable(partAt(event->position())) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        if (m_pressed >= 0) {
+            if ((event->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+                return;
+            m_pressed = -1; // a drag that starts on a mention selects instead
+        }
+        setSelection(m_anchor, positionAt(event->position()));
+        event->accept();
+        return;
+    }
+    const bool selectable = TextSelectionArea::of(this);
+    setCursor(tappable(partAt(event->position())) ? Qt::PointingHandCursor
+                                                   : selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
     QWidget::mouseMoveEvent(event);
 }
 
 void MentionText::mousePressEvent(QMouseEvent *event)
 {
     const int part = partAt(event->position());
-    if (event->button() == Qt::LeftButton && tappable(part)) {
-        m_pressed = part;
+    if (event->button() != Qt::LeftButton) {
+        m_pressed = -1;
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressed = tappable(part) ? part : -1;
+    if (TextSelectionArea *area = TextSelectionArea::of(this)) {
+        const int at = positionAt(event->position());
+        const bool extend = (event->modifiers() & Qt::ShiftModifier) && area->holder() == this;
+        area->hold(this);
+        if (extend)
+            m_pressed = -1;
+        setSelection(extend ? m_anchor : at, at);
+        m_selecting = true;
+        m_pressAt = event->position();
         event->accept();
         return;
     }
-    m_pressed = -1;
+    if (m_pressed >= 0) {
+        event->accept();
+        return;
+    }
     QWidget::mousePressEvent(event);
+}
+
+void MentionText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    TextSelectionArea *area = TextSelectionArea::of(this);
+    if (!area || event->button() != Qt::LeftButton || m_text.isEmpty()) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer, by the language's own word boundaries.
+    const int index = lineAt(event->position().y());
+    const int last = int(m_text.size()) - 1;
+    const int at = index < 0 ? last
+                             : std::min(last, laidOut().lineAt(index).xToCursor(event->position().x(), QTextLine::CursorOnCharacter));
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_text);
+    words.setPosition(at + 1);
+    int start = words.toPreviousBoundary();
+    words.setPosition(at);
+    int end = words.toNextBoundary();
+    area->hold(this);
+    setSelection(start < 0 ? 0 : start, end < 0 ? last + 1 : end);
+    m_pressed = -1;
+    m_selecting = false;
+    event->accept();
 }
 
 void MentionText::mouseReleaseEvent(QMouseEvent *event)
 {
+    const bool selecting = std::exchange(m_selecting, false);
     const int pressed = std::exchange(m_pressed, -1);
     if (event->button() != Qt::LeftButton || pressed < 0 || partAt(event->position()) != pressed) {
-        QWidget::mouseReleaseEvent(event);
+        if (selecting || (event->button() == Qt::LeftButton && TextSelectionArea::of(this)))
+            event->accept();
+        else
+            QWidget::mouseReleaseEvent(event);
         return;
     }
     event->accept();

@@ -291,6 +291,11 @@ void MessageBubble::build()
     if (hasText) {
         m_text = new MentionText(splitMessage(m_message, true), messageStyle, m_handlers.onTask, m_handlers.onDoc, m_box);
         m_text->setColorRole(&AppColors::text);
+        // Holding still while selecting is not a long press.
+        connect(m_text, &MentionText::selectionChanged, this, [this] {
+            if (m_text && m_text->hasSelection())
+                m_longPress.stop();
+        });
         content->addWidget(m_text);
     }
     if (!deleted) {
