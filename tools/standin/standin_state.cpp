@@ -249,7 +249,8 @@ void State::loadDemo()
                          {"images", Json::array()},
                          {"time_spent", d.spent},
                          {"timer_started_at", nullptr},
-                         {"created_at", isoTime(age + 86400 * 6)},
+                         // Older than the oldest time tracked on them (tasks_demo.cpp).
+                         {"created_at", isoTime(age + 86400 * 70)},
                          {"updated_at", isoTime(age)}};
             tasks.push_back(std::move(task));
             age += 5400;

@@ -113,7 +113,9 @@ void loadTimerDemo(State &state, TimerBook &book)
     const auto now = Clock::now();
     long long id = 900;
 
-    // History: each task's time spent, in one to three entries by its people, over the last nine days.
+    // History: each task's time spent, in one to three entries by its people. The first entry
+    // ends between an hour and nine days ago, the others nine to 45 days ago, so that today,
+    // this week, this month and all time each hold more; a closed port's work ended before it closed.
     int stretch = 0;
     for (const auto &task : state.tasks) {
         const long long spent = task.value("time_spent", 0LL);
@@ -122,21 +124,24 @@ void loadTimerDemo(State &state, TimerBook &book)
         std::vector<long long> people;
         for (const auto &person : task["assignees"])
             people.push_back(person["id"].get<long long>());
-        if (people.empty())
-            if (const Json *port = state.port(task["port"].get<long long>()))
-                people.push_back((*port)["owner"]["id"].get<long long>());
+        const Json *port = state.port(task["port"].get<long long>());
+        if (people.empty() && port)
+            people.push_back((*port)["owner"]["id"].get<long long>());
+        const auto closedFor = port && (*port)["status"] == "done" ? hours(24 * 22) : hours(0);
         const long long parts = 1 + task["id"].get<long long>() % 3;
         for (long long k = 0; k < parts; ++k) {
             const long long length = spent / parts + (k == 0 ? spent % parts : 0);
-            // Ends between an hour and nine days ago, so that every period of the timers tab has some.
-            const auto end = now - hours(1 + (stretch++ * 29) % 216) - minutes(7 * k);
+            const auto back = k == 0 ? hours(1 + (stretch * 29) % 216) : hours(216 + (stretch * 53) % 864);
+            ++stretch;
+            const auto end = now - closedFor - back - minutes(7 * k);
             book.records.push_back(
                 {++id, task["id"].get<long long>(), people[size_t(k) % people.size()], end - seconds(length), end});
         }
     }
 
-    // Running now: whoever the demo marked on its first task, a teammate on the
-    // first port, and the first user on the second port.
+    // Running now: whoever the demo marked on its first task, with the first port's tech lead on
+    // the same task; a teammate on the first port; the first user on the second port, and a
+    // teammate there who forgot to stop his timer yesterday (over eight hours whenever the demo starts).
     const auto run = [&](Json *task, long long userId, Clock::time_point since) {
         if (task)
             book.records.push_back({++id, (*task)["id"].get<long long>(), userId, since, std::nullopt});
@@ -154,6 +159,10 @@ void loadTimerDemo(State &state, TimerBook &book)
     run(findTask(state, 102,
                  [](const Json &t) { return t["group"] != "done" && t["status"] == "task" && assigned(t, 1); }),
         1, now - minutes(12));
+    run(state.task(201), 2, now - minutes(40));
+    run(findTask(state, 102,
+                 [](const Json &t) { return t["group"] == "progress" && assigned(t, 5) && !assigned(t, 1); }),
+        5, now - hours(8) - minutes(40));
 
     for (auto &task : state.tasks) {
         Json started = nullptr;

@@ -42,8 +42,8 @@ std::string isoAt(Clock::time_point instant);
 // An ISO 8601 date-time with "Z" or an offset, fractions allowed; none when it is not one.
 std::optional<Clock::time_point> parseIsoInstant(const std::string &text);
 
-// Finished entries that add up to each demo task's time spent, and three running
-// timers (teammates' and the first demo user's own), marked on their tasks.
+// Finished entries that add up to each demo task's time spent, and five running
+// timers (the first demo user's own, two on one task, one past eight hours), marked on their tasks.
 void loadTimerDemo(State &state, TimerBook &book);
 
 } // namespace velmora::standin

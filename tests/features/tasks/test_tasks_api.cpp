@@ -117,13 +117,13 @@ private slots:
         row("port", [](TasksApi &a) { return test::await(a.port("NQ4TZP")).name; },
             "GET", "/ports/NQ4TZP/", {}, "", "Harbor mobile app");
         row("timerEntries", [=](TasksApi &a) { return count(test::await(a.timerEntries(101)).entries); },
-            "GET", "/ports/timers/", {"port=101", "page=1", "page_size=25"}, "", "17");
+            "GET", "/ports/timers/", {"port=101", "page=1", "page_size=25"}, "", "18");
         row("timerEntries since, for a user, page 2",
             [=](TasksApi &a) { return count(test::await(a.timerEntries(102, march3, 5, 2)).entries); },
             "GET", "/ports/timers/", {"port=102", "since=2025-03-02T19:00:00.000Z", "user=5", "page=2", "page_size=25"},
             "", "*");
         row("runningTimers", [=](TasksApi &a) { return count(test::await(a.runningTimers())); },
-            "GET", "/ports/timers/", {"running=1", "page_size=50"}, "", "3");
+            "GET", "/ports/timers/", {"running=1", "page_size=50"}, "", "5");
         row("startTimer", [=](TasksApi &a) { return timer(test::await(a.startTimer(203))); },
             "POST", "/ports/tasks/203/timer/start/", {}, "", "running");
         row("pauseTimer", [=](TasksApi &a) { return timer(test::await(a.pauseTimer(203))); },

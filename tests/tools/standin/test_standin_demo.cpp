@@ -23,6 +23,15 @@ QImage imageAt(StandinServer &server, const std::string &path, const std::string
     return QImage::fromData(QByteArray::fromStdString(answer->body));
 }
 
+Json jsonAt(StandinServer &server, const std::string &path, const std::string &token)
+{
+    httplib::Client client("127.0.0.1", server.port());
+    const auto answer = client.Get(path, {{"Authorization", "Bearer " + token}});
+    if (!answer || answer->status != 200)
+        return {};
+    return Json::parse(answer->body);
+}
+
 } // namespace
 
 class TestStandinDemo : public QObject {
@@ -58,6 +67,64 @@ private slots:
                 continue;
             QVERIFY(doc["user"]["id"].get<long long>() > 0);
             QVERIFY(!doc["user"]["username"].get<std::string>().empty());
+        }
+    }
+
+    // Two timers on one task and a teammate's past eight hours; time in every period, each
+    // longer one holding more; no entry older than its task, none of a closed port after it closed.
+    void timersDemo()
+    {
+        StandinServer server;
+        server.start();
+        const std::string dilnoza = server.signIn(1).access;
+        const Json running = jsonAt(server, "/ports/timers/?running=1&page_size=50", dilnoza)["results"];
+        std::map<long long, int> perTask;
+        std::set<long long> people;
+        long long longest = 0, longestUser = 0;
+        for (const Json &entry : running) {
+            QVERIFY(entry["is_running"].get<bool>());
+            ++perTask[entry["task"].get<long long>()];
+            QVERIFY2(people.insert(entry["user"]["id"].get<long long>()).second, "one running timer per user");
+            if (entry["seconds"].get<long long>() > longest) {
+                longest = entry["seconds"].get<long long>();
+                longestUser = entry["user"]["id"].get<long long>();
+            }
+        }
+        QCOMPARE(perTask[201], 2);
+        QVERIFY(longest > 8 * 3600);
+        QVERIFY(longestUser != 1);
+        QVERIFY(people.count(1));
+
+        int previous = 0;
+        for (const long long daysBack : {1, 7, 30, 0}) {
+            std::string path = "/ports/timers/summary/?port=101";
+            if (daysBack)
+                path += "&since=" + isoTime(daysBack * 86400);
+            int entries = 0;
+            const Json summary = jsonAt(server, path, dilnoza);
+            for (const Json &person : summary["users"])
+                entries += person["entries"].get<int>();
+            QVERIFY2(entries > previous, path.c_str());
+            previous = entries;
+        }
+
+        const auto [tasks, ports] = server.withState([](State &s) { return std::make_pair(s.tasks, s.ports); });
+        std::map<long long, std::string> created;
+        for (const Json &task : tasks)
+            created[task["id"].get<long long>()] = task["created_at"].get<std::string>();
+        for (const Json &port : ports) {
+            if (!port["id"].is_number() || port["id"].get<long long>() > 103)
+                continue;
+            const std::string token = server.signIn(port["owner"]["id"].get<int>()).access;
+            const std::string path = "/ports/timers/?page_size=100&port=" + std::to_string(port["id"].get<long long>());
+            const Json log = jsonAt(server, path, token);
+            QVERIFY(!log["results"].empty());
+            for (const Json &entry : log["results"]) {
+                const std::string started = entry["started_at"].get<std::string>();
+                QVERIFY2(created[entry["task"].get<long long>()] < started, started.c_str());
+                if (port["status"] == "done")
+                    QVERIFY2(entry["ended_at"].get<std::string>() < port["updated_at"].get<std::string>(), started.c_str());
+            }
         }
     }
 
