@@ -312,6 +312,43 @@ private slots:
         QVERIFY(toasts.messages.isEmpty());
     }
 
+    // The demo as the stand-in starts it: Aiko and Tom both on the 3G bug, so its line grows 2 s a
+    // second while each of them grows 1 s, and the tracked time grows with all three running.
+    void demoTwoTimersOnOneTask()
+    {
+        TimersStage stage;
+        _PortTimersTabState *tab = stage.open(NQ4TZP);
+        tab->setPeriod(QStringLiteral("all"));
+        QTRY_VERIFY(!tab->isLoading());
+        const TimerSummary summary = *tab->summary();
+        QCOMPARE(summary.running.size(), 3);
+        QCOMPARE(stage.statValue(QStringLiteral("runningCount")), QStringLiteral("3"));
+        QCOMPARE(stage.all<DisplayText>(QStringLiteral("stopwatch")).size(), 3);
+        const auto taskBars = stage.all<_Bar>(QStringLiteral("taskBar"));
+        const auto memberBars = stage.all<_Bar>(QStringLiteral("memberBar"));
+        QCOMPARE(taskBars.size(), summary.tasks.size());
+        QCOMPARE(memberBars.size(), summary.users.size());
+        qsizetype bug = -1;
+        for (qsizetype i = 0; i < summary.tasks.size(); ++i)
+            if (summary.tasks[i].title == u"Berth map loads slowly on 3G")
+                bug = i;
+        QVERIFY(bug >= 0);
+        QCOMPARE(taskBars[bug]->value(), spentLabel(en(), summary.tasks[bug].seconds));
+
+        stage.advance(std::chrono::seconds(1));
+        QCOMPARE(taskBars[bug]->value(), spentLabel(en(), summary.tasks[bug].seconds + 2));
+        QCOMPARE(stage.statValue(QStringLiteral("tracked")), test::readable(spentLabel(en(), summary.total + 3)));
+        QStringList pair;
+        for (qsizetype i = 0; i < summary.users.size(); ++i) {
+            const UserTotal &total = summary.users[i];
+            QCOMPARE(memberBars[i]->value(), spentLabel(en(), total.seconds + (total.running ? 1 : 0)));
+            if (total.user.id == 2 || total.user.id == 3)
+                pair << test::readable(memberBars[i]->label()->text());
+        }
+        pair.sort();
+        QCOMPARE(pair, (QStringList{QStringLiteral("Aiko Sato"), QStringLiteral("Tom Mercer")}));
+    }
+
     // Repeated entries join once; a failed page toasts and can be retried; a page answering after
     // a newer load is dropped, as is an older load answering last.
     void pagingAndStaleness()

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/views/display_text.h"
+#include "features/tasks/application/time_labels.h"
 #include "features/tasks/presentation/live_clock.h"
 #include "features/tasks/presentation/running_timers.h"
 #include "l10n/app_localizations.h"
@@ -157,6 +158,44 @@ private slots:
         QVERIFY(!block->myTimer()->pauseButton()->isLoading());
         block->myTimer()->pauseButton()->activate();
         QCOMPARE(stage.paused, (QList<qint64>{1}));
+    }
+
+    // The demo as the stand-in starts it: the user's own timer, and the teammates: two on the 3G
+    // bug, and Omar's left running past eight hours, in the danger colour; all ticking.
+    void demoTimers()
+    {
+        BlockStage stage;
+        _RunningTimers *block = stage.place();
+        QVERIFY(block->myTimer());
+        QVERIFY(!block->myTimer()->isLong());
+        QVERIFY(block->teamTimers());
+        const QList<TimerEntry> team = block->teamTimers()->entries();
+        QCOMPARE(team.size(), 4);
+        const AppColors &colors = AppThemeContext::colors(block);
+        QStringList onTheBug, pastEight;
+        QStringList before;
+        for (qsizetype i = 0; i < team.size(); ++i) {
+            QVERIFY(team[i].user.id != 1);
+            if (team[i].taskTitle == u"Berth map loads slowly on 3G")
+                onTheBug << team[i].user.fullName;
+            DisplayText *elapsed = block->teamTimers()->elapsed()[i];
+            if (elapsed->color() == colors.dangerText)
+                pastEight << team[i].user.fullName;
+            else
+                QCOMPARE(elapsed->color(), colors.accentText);
+            before << elapsed->text();
+        }
+        onTheBug.sort();
+        QCOMPARE(onTheBug, (QStringList{QStringLiteral("Aiko Sato"), QStringLiteral("Tom Mercer")}));
+        QCOMPARE(pastEight, QStringList{QStringLiteral("Omar Haddad")});
+
+        const QString mine = block->myTimer()->elapsed()->text();
+        stage.app.clock.advance(std::chrono::seconds(1));
+        QVERIFY(block->myTimer()->elapsed()->text() != mine);
+        for (qsizetype i = 0; i < team.size(); ++i)
+            QCOMPARE(block->teamTimers()->elapsed()[i]->text(),
+                     stopwatchLabel(team[i].liveSeconds(stage.now())));
+        QVERIFY(block->teamTimers()->elapsed().first()->text() != before.first());
     }
 
     void snapshots_data()
