@@ -3,12 +3,26 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
+#include <utility>
 
 namespace velmora::engine {
 
 namespace {
 
-// Answers exactly once: a handler that forgets to reply still releases its caller.
+// A reply on its way; dropped unrun (its messenger went first), it still answers, empty.
+struct Delivery {
+    BinaryReply reply;
+    Bytes bytes;
+    ~Delivery() { run(); }
+    void run()
+    {
+        if (BinaryReply r = std::exchange(reply, nullptr))
+            r(bytes);
+    }
+};
+
+// Answers exactly once: a handler that forgets to reply, or a messenger that goes first, still
+// releases its caller.
 class ReplyOnce {
 public:
     ReplyOnce(QPointer<QObject> context, BinaryReply reply) : m_context(context), m_reply(std::move(reply)) {}
@@ -18,13 +32,12 @@ public:
     {
         if (!m_reply)
             return;
-        BinaryReply reply = std::move(m_reply);
-        m_reply = nullptr;
+        auto delivery = std::make_shared<Delivery>();
+        delivery->reply = std::exchange(m_reply, nullptr);
+        delivery->bytes = std::move(bytes);
         if (!m_context)
-            return;
-        QMetaObject::invokeMethod(
-            m_context, [reply = std::move(reply), bytes = std::move(bytes)] { reply(bytes); },
-            Qt::QueuedConnection);
+            return; // no loop turn to wait for: answered as `delivery` goes
+        QMetaObject::invokeMethod(m_context, [delivery] { delivery->run(); }, Qt::QueuedConnection);
     }
 
 private:

@@ -208,6 +208,47 @@ private slots:
         QCOMPARE(result->kind, MethodResult::Kind::NotImplemented);
     }
 
+
+    // A caller awaiting an answer is never left waiting for ever: a suspended coroutine would leak.
+    void messengerGoneFirstStillAnswersOnce_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("before the call was handled") << 0 << int(MethodResult::Kind::NotImplemented);
+        QTest::newRow("reply kept by the handler") << 1 << int(MethodResult::Kind::NotImplemented);
+        QTest::newRow("answer on its way") << 2 << int(MethodResult::Kind::Success);
+    }
+
+    void messengerGoneFirstStillAnswersOnce()
+    {
+        QFETCH(int, stage);
+        QFETCH(int, kind);
+        int calls = 0;
+        std::optional<MethodResult> result;
+        BinaryReply kept;
+        {
+            BinaryMessenger messenger;
+            messenger.setHandler("c", [&](const Bytes &, BinaryReply r) { kept = std::move(r); });
+            MethodChannel(messenger, "c").invokeMethod("x", {}, [&](const MethodResult &r) {
+                ++calls;
+                result = r;
+            });
+            if (stage > 0)
+                QTRY_VERIFY(bool(kept));
+            if (stage == 2)
+                std::exchange(kept, nullptr)(StandardMethodCodec::encodeSuccessEnvelope(int32_t(7)));
+            QCOMPARE(calls, 0);
+        }
+        if (kept) {
+            QCOMPARE(calls, 0);
+            std::exchange(kept, nullptr)({});
+        }
+        QCOMPARE(calls, 1);
+        QCOMPARE(int(result->kind), kind);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+    }
+
     void malformedCallAndReplyAreErrorsNotCrashes()
     {
         BinaryMessenger messenger;

@@ -650,8 +650,13 @@ private slots:
         QVERIFY2(answer.sent() < size / 2, "the answer was read on after the limit");
         const qint64 slack = 4 * JsonRead::maxBodyBytes;
         QVERIFY2(memoryLine("VmRSS:") - before < slack, "the refused answer's memory stays taken");
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer's shadow memory and quarantine make the peak say nothing of ours.
         if (peakReset)
             QVERIFY2(memoryLine("VmHWM:") - before < slack, "the refused answer took too much memory at its peak");
+#else
+        Q_UNUSED(peakReset);
+#endif
     }
 
     void wrongShapeIsATypeError_data()

@@ -473,10 +473,14 @@ private slots:
         auto *error = qobject_cast<ErrorState *>(screen->view());
         QVERIFY(error);
         QVERIFY(error->findChild<DisplayText *>());
-        bool generic = false;
-        for (DisplayText *text : error->findChildren<DisplayText *>())
-            generic = generic || text->text() == l10n().errGeneric();
-        QVERIFY(generic);
+        // The texts are set once the state is shown.
+        auto shown = [error] {
+            QStringList texts;
+            for (DisplayText *text : error->findChildren<DisplayText *>())
+                texts << text->text();
+            return texts;
+        };
+        QTRY_VERIFY2(shown().contains(l10n().errGeneric()), qPrintable(shown().join(QStringLiteral(" | "))));
         error->retryButton()->activate();
         QTRY_VERIFY(screen->data());
         QTRY_VERIFY(qobject_cast<PullToRefresh *>(screen->view()));

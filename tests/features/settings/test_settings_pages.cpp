@@ -474,10 +474,15 @@ private slots:
         QVERIFY(!sheet->hasPlan());
         // One combined failure: the generic text, not the service's message.
         QVERIFY(error->findChild<DisplayText *>());
-        bool generic = false;
-        for (DisplayText *text : error->findChildren<DisplayText *>())
-            generic |= text->text() == lookupAppLocalizations(u"en")->errGeneric();
-        QVERIFY(generic);
+        // The texts are set once the state is shown.
+        auto shown = [error] {
+            QStringList texts;
+            for (DisplayText *text : error->findChildren<DisplayText *>())
+                texts << text->text();
+            return texts;
+        };
+        QTRY_VERIFY2(shown().contains(lookupAppLocalizations(u"en")->errGeneric()),
+                     qPrintable(shown().join(QStringLiteral(" | "))));
         QVERIFY(error->retryButton()->activate());
         QTRY_VERIFY(sheet->hasPlan());
         QTRY_VERIFY(sheet->table());

@@ -226,11 +226,12 @@ ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSi
     m_frame->installEventFilter(this);
     parentWidget()->installEventFilter(this);
     // A modal goes with the view that opened it (a page left by a sign-out); its answer is dropped.
+    // Dismissed on a later turn: the opener's own guards see it gone only once its destructor ended.
     connect(opener, &QObject::destroyed, this, [this] {
         m_opener = nullptr; // gone, even while its destructor still runs
-        dismiss();
+        QMetaObject::invokeMethod(this, &ModalOverlay::dismiss, Qt::QueuedConnection);
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!m_closing && top() == this && now && now != this && now->window() == window() && !isAncestorOf(now))
             focusFirst();
     });
@@ -251,10 +252,15 @@ ModalOverlay::ModalOverlay(QWidget *opener, const ModalBuilder &builder, ModalSi
 
 ModalOverlay::~ModalOverlay()
 {
+    // QWidget's destructor moves the focus away, after this object stopped being a ModalOverlay.
+    disconnect(m_focusWatch);
     if (!m_closing) {
-        // Destroyed with its window while open: it still counts as closed.
+        // Destroyed with its window while open: it still counts as closed, and whoever waits
+        // hears of it (a waiter never resumed would stay suspended for good).
         --openModals();
         stack().removeOne(this);
+        if (Done done = std::exchange(m_done, nullptr))
+            done(std::any(), false);
     }
 }
 

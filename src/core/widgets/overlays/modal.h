@@ -104,6 +104,7 @@ private:
     QWidget *m_content = nullptr;
     Done m_done;
     bool m_closing = false;
+    QMetaObject::Connection m_focusWatch;
     int m_holds = 0;
     AnimatedValue m_progress;
 };

@@ -19,6 +19,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!m_border)
+            return; // a frame without a rim
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(AppThemeContext::colors(this).*m_border, 1));
@@ -53,6 +55,8 @@ void RoundedFrame::resizeEvent(QResizeEvent *event)
 
 void RoundedFrame::paintEvent(QPaintEvent *)
 {
+    if (!m_fill)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(AppRadius::all(m_radius).path(QRectF(rect())), AppThemeContext::colors(this).*m_fill);

@@ -410,7 +410,9 @@ QCoro::Task<void> showImageViewer(QWidget *context, QString url, QString label)
         if (auto h = std::exchange(wait->waiter, nullptr))
             h.resume();
     };
-    co_await ViewerAwaiter{wait};
+    // Awaited from a local: g++ 12 destroys a temporary awaiter twice.
+    ViewerAwaiter awaiter{wait};
+    co_await awaiter;
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/notification_tile.h"
 
+#include "core/format/bidi.h"
 #include "core/format/date_formatting.h"
 #include "core/icons/app_icon.h"
 #include "core/theme/app_colors.h"
@@ -61,12 +62,6 @@ constexpr double badgeOverlap = 4;
 constexpr double bigBadge = 36;
 constexpr double dotSize = 8;
 constexpr double padding = 12;
-
-// Server text keeps its own direction inside a page of the other one.
-QString isolated(const QString &text)
-{
-    return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
-}
 
 // A circle of the tone's fill with the kind's icon in the tone's colour.
 void paintBadge(QPainter &p, const QRectF &box, const NotificationTile::KindLook &look, double iconSize,

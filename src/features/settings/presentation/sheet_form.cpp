@@ -222,11 +222,6 @@ void openOutside(const AddressOpener &opener, const QUrl &url, AddressOpener::Pu
 
 namespace velmora {
 
-QString isolated(const QString &text)
-{
-    return QChar(0x2068) + text + QChar(0x2069);
-}
-
 QFont codeFont(double pointSize, int weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/bidi.h"
 #include "core/network/api_exception.h"
 #include "core/widgets/controls/app_form_field.h"
 #include "core/widgets/controls/app_text_field.h"
@@ -133,9 +134,6 @@ void openOutside(const AddressOpener &opener, const QUrl &url, AddressOpener::Pu
 } // namespace velmora
 
 namespace velmora {
-
-// A service value (a masked number) inside a sentence, isolated from the sentence's direction.
-QString isolated(const QString &text);
 
 // A font for keys and codes: the system's fixed-width family at the given size and weight.
 QFont codeFont(double pointSize, int weight);

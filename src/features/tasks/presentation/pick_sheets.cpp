@@ -1,5 +1,6 @@
 #include "features/tasks/presentation/pick_sheets.h"
 
+#include "core/format/bidi.h"
 #include "core/icons/app_icon.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/controls/app_button.h"
@@ -47,13 +48,6 @@ private:
     QColor AppColors::*m_role;
     double m_stroke;
 };
-
-// Names and titles from the service take their direction from their own letters, so that
-// "<b>Lena</b>" or "Q&A 2" read the same under a right-to-left interface.
-QString isolated(const QString &text)
-{
-    return QChar(0x2068) + text + QChar(0x2069);
-}
 
 // A column of tiles with a gap after each, as wide as the sheet.
 QWidget *tileColumn(QList<SelectTile *> &tiles, const QList<PickTile> &options, std::function<void(int)> tap)

@@ -770,15 +770,17 @@ void _PortTasksContent::_buildToolbar()
         }
     }
     if (!_writable()) {
-        auto *note = new RoundedFrame(nullptr, 14, &AppColors::surfaceAlt, nullptr);
-        note->setObjectName(QStringLiteral("closedNote"));
-        auto *noteRow = new QHBoxLayout(note);
+        // The frame has a layout of its own: the row goes in as its child.
+        auto *noteBody = new QWidget;
+        auto *noteRow = new QHBoxLayout(noteBody);
         noteRow->setContentsMargins(12, 10, 12, 10);
         noteRow->setSpacing(8);
         noteRow->addWidget(new AppIcon(AppIcons::lock, 14, 1.9, AppThemeContext::colors(this).textMuted), 0,
                            Qt::AlignTop);
         auto *text = new DisplayText(l10n.taskPortClosedNote(), AppTextStyles::small, &AppColors::textSecondary);
         noteRow->addWidget(text, 1);
+        auto *note = new RoundedFrame(noteBody, 14, &AppColors::surfaceAlt, nullptr);
+        note->setObjectName(QStringLiteral("closedNote"));
         m_toolbarColumn->addWidget(note);
         m_toolbarExtras.append(note);
     }

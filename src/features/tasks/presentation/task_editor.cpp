@@ -99,7 +99,7 @@ void _SelectFieldBase::showValue(const QString &valueLabel, QWidget *mark, Picke
     auto *button = new PickerButton(valueLabel, std::move(action), options);
     if (m_button) {
         const bool enabled = m_button->isEnabled();
-        m_holderLayout->replaceWidget(m_button, button);
+        delete m_holderLayout->replaceWidget(m_button, button); // the old item is ours
         delete m_button;
         button->setEnabled(enabled);
     } else {
@@ -378,7 +378,7 @@ void TaskEditor::redrawImages()
     auto *view = new TaskImages(m_images, m_pending, options);
     view->setProperty("busy", m_busy);
     if (m_imagesView) {
-        m_imagesSlot->layout()->replaceWidget(m_imagesView, view);
+        delete m_imagesSlot->layout()->replaceWidget(m_imagesView, view); // the old item is ours
         m_imagesView->deleteLater();
         m_imagesView->hide();
     } else {

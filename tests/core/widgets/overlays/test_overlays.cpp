@@ -318,11 +318,38 @@ private slots:
         QCOMPARE(ModalOverlay::openCount(), 2);
         // Each modal goes with its opener, without an answer.
         delete opener2;
-        QCOMPARE(ModalOverlay::openCount(), 1);
+        QTRY_COMPARE(ModalOverlay::openCount(), 1);
         QCOMPARE(test::await(std::move(task)), std::optional<int>());
         delete opener;
-        QCOMPARE(ModalOverlay::openCount(), 0);
+        QTRY_COMPARE(ModalOverlay::openCount(), 0);
         QVERIFY(!called);
+    }
+
+    // The waiter resumes once its opener is wholly gone, so the opener's own guard sees it gone
+    // (inside the opener's destructor the guard still held a half-destroyed object).
+    void openerGuardSeesTheOpenerGone()
+    {
+        OverlayPage page;
+        auto *opener = new QWidget(&page.root);
+        auto task = [](QWidget *opener) -> QCoro::Task<bool> {
+            QPointer<QWidget> self(opener);
+            auto shown = showAppModal<int>(opener, plainModal());
+            const std::optional<int> answer = co_await std::move(shown);
+            co_return self.isNull() && !answer;
+        }(opener);
+        delete opener;
+        QVERIFY(test::await(std::move(task)));
+    }
+
+    // A modal destroyed with its window while open still releases whoever waits for it.
+    void waiterResumesWhenTheWindowGoes()
+    {
+        auto page = std::make_unique<OverlayPage>();
+        auto task = showAppModal<int>(page->pageButton, plainModal());
+        QCOMPARE(ModalOverlay::openCount(), 1);
+        page.reset();
+        QCOMPARE(ModalOverlay::openCount(), 0);
+        QCOMPARE(test::await(std::move(task)), std::optional<int>());
     }
 
     // Signing out leaves the page, and the modal it opened does not stay over the sign-in page.

@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(QString::fromStdString(body["group"].get<std::string>()), QString("review"));
         // The top of review, above 203 and 211 with orders 1000 and 2000.
         QCOMPARE(body["order"].get<qint64>(), qint64(500));
-        QVERIFY(!b->feedback());
+        // The answer may have rebuilt the board: ask the one shown now.
+        QTRY_VERIFY(board());
+        QVERIFY(!board()->feedback());
     }
 
     void aClickStillOpens()

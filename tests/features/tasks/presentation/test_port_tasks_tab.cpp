@@ -1,5 +1,6 @@
 #include "core/widgets/board/board_group.h"
 #include "core/widgets/controls/app_text_field.h"
+#include "core/widgets/views/display_text.h"
 #include "features/ports/presentation/port_screen.h"
 #include "features/tasks/presentation/port_board.h"
 #include "features/tasks/presentation/port_tasks_tab.h"
@@ -203,6 +204,10 @@ private slots:
         _PortTasksContent *c = content(screen);
         QVERIFY(c);
         QTRY_VERIFY(c->findChild<QWidget *>(QStringLiteral("closedNote")));
+        // The note's text sits inside the note, shown.
+        auto *noteText = c->findChild<QWidget *>(QStringLiteral("closedNote"))->findChild<DisplayText *>();
+        QVERIFY(noteText);
+        QTRY_VERIFY(noteText->isVisible());
         QVERIFY(!c->findChild<QWidget *>(QStringLiteral("newTask")));
         QVERIFY(!c->_canMove(c->tasks().first()));
         for (TaskRow *row : c->findChildren<TaskRow *>())
