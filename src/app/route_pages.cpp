@@ -19,10 +19,10 @@
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/storage_screen.h"
 #include "features/tasks/presentation/board_screen.h"
+#include "features/tasks/presentation/tasks_screen.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -57,19 +57,6 @@ private:
     Title m_title;
     std::function<void(const QString &)> m_apply;
 };
-
-// The page of a section whose screen is not there yet: its title and nothing else.
-QWidget *titlePage(Title title)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    new TitleFollower(page, title, [label](const QString &text) { label->setText(text); });
-    return page;
-}
 
 // A full page whose screen is not there yet, in the page frame like every full page: its title in
 // the top bar and the corner back control.
@@ -108,7 +95,7 @@ QWidget *buildPage(const RouteMatch &match)
     case RouteScreen::createPort:
         return new CreatePortScreen;
     case RouteScreen::tasks:
-        return titlePage(&AppLocalizations::navTasks);
+        return new TasksScreen;
     case RouteScreen::ports:
         return new PortsScreen;
     case RouteScreen::port:

@@ -7,6 +7,7 @@
 #include "app/router.h"
 #include "app/velmora_app.h"
 #include "core/theme/app_motion.h"
+#include "core/widgets/views/async_view.h"
 #include "features/auth/auth_test_support.h"
 #include "features/auth/memory_credential_store.h"
 #include "preferences_plugin.h"
@@ -166,6 +167,21 @@ struct HostedApp : AppFixture {
                 qWarning("the test window did not become active");
         }
         QApplication::processEvents();
+    }
+    // Waits until the pages the router holds behind the test's surface have ended their first
+    // loads, so that what a test counts afterwards is its own.
+    bool settlePages(int timeoutMs = 10000)
+    {
+        show();
+        QWidget *view = router().view();
+        return QTest::qWaitFor(
+            [this, view] {
+                for (const AsyncViewBase *async : view->findChildren<AsyncViewBase *>())
+                    if (!async->isLoaded() && !(surface && surface->isAncestorOf(async)))
+                        return false;
+                return true;
+            },
+            timeoutMs);
     }
     // A surface of the test's own over the page in front, in the real view tree.
     QWidget *pageSurface()

@@ -65,7 +65,12 @@ class TestSecuritySheets : public QObject {
         m_app = std::make_unique<test::HostedApp>(width, 760);
         m_app->signIn(login);
         m_api = std::make_unique<SettingsApi>(m_app->services->api());
+        // Over the page they belong to, not the landing page, whose live timers would be counted
+        // with the sheets' own.
+        m_app->show();
+        m_app->router().go(QStringLiteral("/settings/security"));
         m_page = m_app->place(new QWidget, 1);
+        m_app->settlePages();
     }
 
     template <typename T> std::shared_ptr<Outcome<T>> run(QCoro::Task<T> task)

@@ -7,6 +7,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/paint/control_paint.h"
+#include "core/widgets/controls/sideways_scroll_area.h"
 #include "core/widgets/controls/toolbar_follower.h"
 
 #include <QAccessible>
@@ -51,23 +52,6 @@ QAccessibleInterface *groupFactory(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
     return nullptr;
 }
-
-// A row that scrolls sideways with the ordinary (vertical) wheel too.
-class SidewaysScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QPoint delta = event->angleDelta();
-        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-        QScrollBar *bar = horizontalScrollBar();
-        const int before = bar->value();
-        bar->setValue(before - step * bar->singleStep() / 40);
-        event->setAccepted(bar->value() != before);
-    }
-};
 
 } // namespace
 

@@ -119,7 +119,14 @@ void AssigneeStack::rebuild()
         m_more = new More(moreText(), this);
         m_more->show();
     }
-    setVisible(!m_people.isEmpty());
+    // Hidden while nobody is assigned. Only its own hiding is undone, and a stack without a parent
+    // is never shown, which would make it a window of its own.
+    if (m_people.isEmpty())
+        hide();
+    else if (isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide) && parentWidget())
+        show();
+    else if (!parentWidget())
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     updateGeometry();
     place();
 }

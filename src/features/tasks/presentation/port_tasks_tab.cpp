@@ -403,16 +403,10 @@ void _PortTasksContent::_open(const TaskItem &task)
 
 void _PortTasksContent::_step(int delta)
 {
-    if (!m_opened)
+    const std::optional<qint64> next = stepFrom(_visible(), m_opened, delta);
+    if (!next)
         return;
-    const QList<TaskItem> visible = _visible();
-    const auto it = std::find_if(visible.begin(), visible.end(), [&](const TaskItem &t) { return t.id == *m_opened; });
-    if (it == visible.end())
-        return;
-    const qsizetype next = (it - visible.begin()) + delta;
-    if (next < 0 || next >= visible.size())
-        return;
-    m_opened = visible[next].id;
+    m_opened = next;
     _redraw();
 }
 
@@ -755,19 +749,7 @@ void _PortTasksContent::_buildToolbar()
             if (self)
                 self->_start(self->_create());
         };
-        if (wide) {
-            auto *button = new AppButton(l10n.commonNewTask(), create, AppButtonVariant::primary, AppButtonSize::md);
-            button->setLeadingIcon(AppIcons::plus);
-            button->setObjectName(QStringLiteral("newTask"));
-            m_toolbarRow->addWidget(button);
-        } else {
-            auto *button = new AppIconButton(AppIcons::plus, l10n.commonNewTask(), create);
-            button->setBoxSize(44);
-            button->setIconSize(19);
-            button->setIconColor(AppThemeContext::colors(this).link);
-            button->setObjectName(QStringLiteral("newTask"));
-            m_toolbarRow->addWidget(button);
-        }
+        m_toolbarRow->addWidget(newTaskButton(this, wide, create));
     }
     if (!_writable()) {
         // The frame has a layout of its own: the row goes in as its child.
@@ -944,31 +926,26 @@ void _PortTasksContent::_updatePane()
     const AppLocalizations &l10n = L10nContext::l10n(this);
     const std::optional<TaskItem> opened = m_opened ? _task(*m_opened) : std::nullopt;
     if (opened && _docked()) {
-        auto *detail = qobject_cast<TaskDetail *>(m_host->pane());
-        if (detail && m_host->selectionKey() == QVariant(opened->id)) {
-            detail->setTask(*opened);
-        } else {
-            QPointer<_PortTasksContent> self(this);
-            const qint64 id = opened->id;
-            TaskDetail::Actions actions;
-            actions.onChanged = [self](const TaskItem &task) {
-                if (self)
-                    self->_put(task);
-            };
-            actions.onDeleted = [self, id] {
-                if (self)
-                    self->_drop(id);
-            };
-            actions.onTimerStarted = [self, id] {
-                if (self)
-                    self->_pauseOthers(id);
-            };
-            actions.onClose = [self] {
-                if (self)
-                    self->_clearOpened();
-            };
-            m_host->setPane(new TaskDetail(m_api, *opened, m_data.port, me(), actions, m_host), QVariant(id));
-        }
+        QPointer<_PortTasksContent> self(this);
+        const qint64 id = opened->id;
+        TaskDetail::Actions actions;
+        actions.onChanged = [self](const TaskItem &task) {
+            if (self)
+                self->_put(task);
+        };
+        actions.onDeleted = [self, id] {
+            if (self)
+                self->_drop(id);
+        };
+        actions.onTimerStarted = [self, id] {
+            if (self)
+                self->_pauseOthers(id);
+        };
+        actions.onClose = [self] {
+            if (self)
+                self->_clearOpened();
+        };
+        dockTaskDetail(m_host, m_api, *opened, m_data.port, me(), actions);
     } else if (m_host->pane()) {
         m_host->setPane(nullptr, {});
     }

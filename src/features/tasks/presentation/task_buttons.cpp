@@ -4,6 +4,8 @@
 #include "core/theme/app_motion.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/paint/control_paint.h"
 #include "core/widgets/views/l10n_context.h"
 #include "features/tasks/presentation/task_marks.h"
@@ -353,6 +355,26 @@ void PickerButton::paintEvent(QPaintEvent *)
         AppIcon::paint(painter, *l.icon, *m_options.icon, pickerIconStroke, c.textFaint, layoutDirection());
     paint::elidedLine(painter, l.label, m_label, pickerFont(m_options.compact), l.labelColor, startOf(this));
     AppIcon::paint(painter, l.chevron, AppIcons::chevronDown, chevronStroke, c.textMuted, layoutDirection());
+}
+
+QWidget *newTaskButton(const QWidget *context, bool wide, Pressable::Action create)
+{
+    const AppLocalizations &l10n = L10nContext::l10n(context);
+    QWidget *button = nullptr;
+    if (wide) {
+        auto *labelled = new AppButton(l10n.commonNewTask(), std::move(create), AppButtonVariant::primary,
+                                       AppButtonSize::md);
+        labelled->setLeadingIcon(AppIcons::plus);
+        button = labelled;
+    } else {
+        auto *plus = new AppIconButton(AppIcons::plus, l10n.commonNewTask(), std::move(create));
+        plus->setBoxSize(44);
+        plus->setIconSize(19);
+        plus->setIconColor(AppThemeContext::colors(context).link);
+        button = plus;
+    }
+    button->setObjectName(QStringLiteral("newTask"));
+    return button;
 }
 
 } // namespace velmora

@@ -142,4 +142,8 @@ private:
     AnimatedValue m_opacity;
 };
 
+// The "New task" control of a task list's toolbar: the primary button with its label on a wide
+// toolbar, else a plus in the link colour.
+QWidget *newTaskButton(const QWidget *context, bool wide, Pressable::Action create);
+
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include "core/widgets/views/l10n_context.h"
 #include "core/widgets/views/refresh_on_show.h"
 #include "features/tasks/presentation/pick_sheets.h"
+#include "features/tasks/presentation/running_timers.h"
 #include "features/tasks/presentation/task_buttons.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
@@ -448,11 +449,24 @@ void _TasksContent::_listOf(QVBoxLayout *layout, double width)
     const QList<TaskItem> tasks = _tasks();
     const QList<StatusGroup> groups = groupByStatus(applyFilter(inTab(tasks, m_tab), m_filter), m_tab);
 
-    // The running-timers block (its own view) is put into this slot.
-    m_timersSlot = new QWidget;
-    auto *slotLayout = new QVBoxLayout(m_timersSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_timersSlot);
+    // One block for the content's life: it follows the running timers on its own, and moves
+    // into every new list.
+    if (!m_timers) {
+        QPointer<_TasksContent> self(this);
+        m_timers = new _RunningTimers(
+            _me(), m_busy,
+            [self](TimerEntry entry) {
+                if (self)
+                    self->_start(self->_pauseEntry(std::move(entry)));
+            },
+            [self](TimerEntry entry) {
+                if (self)
+                    self->_openEntry(entry);
+            });
+    }
+    // Placed first: the block looks up the services when it changes.
+    layout->addWidget(m_timers);
+    m_timers->setBusy(m_busy);
 
     if (groups.isEmpty()) {
         const bool filtered = m_filter.portId || m_filter.highOnly;

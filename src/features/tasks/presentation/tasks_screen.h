@@ -6,6 +6,7 @@
 #include "features/tasks/data/task_item.h"
 #include "features/tasks/data/tasks_api.h"
 #include "features/tasks/data/timer_entry.h"
+#include "features/tasks/presentation/running_timers.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -70,8 +71,8 @@ public:
     QList<BoardGroup *> groups() const;
     QList<TaskRow *> rows() const;
     TaskRow *rowOf(qint64 taskId) const;
-    // The place of the running-timers block at the top of the list.
-    QWidget *timersSlot() const { return m_timersSlot; }
+    // The running-timers block at the top of the list.
+    _RunningTimers *runningTimers() const { return m_timers; }
 
     // The actions; each is also what the controls call.
     QCoro::Task<void> _timer(TaskItem task, bool start);
@@ -117,7 +118,7 @@ private:
     bool m_table = false;
 
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_timersSlot = nullptr;
+    QPointer<_RunningTimers> m_timers;
     QPointer<QWidget> m_listBody;
     QList<BoardGroup *> m_groups;
     QList<TaskRow *> m_rows;

@@ -31,6 +31,18 @@ inline Port portAs(const Port &port, const Json &changes)
     return Port(json);
 }
 
+// How many requests for one port went to a path: the landing page behind the tab asks the same
+// paths without naming a port.
+inline size_t portRequests(const HostedApp &app, const std::string &method, const std::string &path, qint64 portId)
+{
+    size_t n = 0;
+    for (const Json &r : app.server->requests())
+        if (r["method"] == method && r["path"] == path)
+            for (const Json &pair : r["query"])
+                n += pair[0] == "port" && pair[1] == std::to_string(portId);
+    return n;
+}
+
 // A tab of the port on the test's surface, once its first load has ended.
 template <typename Tab, typename... Extra> Tab *openTab(HostedApp &app, const Port &port, Extra &&...extra)
 {

@@ -149,7 +149,8 @@ private slots:
     {
         HostedApp app;
         app.signIn();
-        AnalyticsTab *tab = test::openTab<AnalyticsTab>(app, portOf(app, "W4PT7N"));
+        const Port port = portOf(app, "W4PT7N");
+        AnalyticsTab *tab = test::openTab<AnalyticsTab>(app, port);
         QVERIFY(!tab->errorState());
         QCOMPARE(tilesOf(tab), QStringList({"Completed|21%|Weighted by task level", "Open tasks|7|10 tasks in total",
                                             "Open bugs|2|Fix before the next release",
@@ -162,8 +163,8 @@ private slots:
         QCOMPARE(barsOf(tab, "Tasks by type"), QStringList({"Stories|3|30", "Tasks|4|40", "Bugs|3|30"}));
         QCOMPARE(barsOf(tab, "Hiring funnel"),
                  QStringList({"Requested|1|17", "Candidates|1|17", "Accepted|3|50", "Rejected|1|17"}));
-        QCOMPARE(app.server->requestCount("GET", "/ports/tasks/"), size_t(1));
-        QCOMPARE(app.server->requestCount("GET", "/ports/members/"), size_t(1));
+        QCOMPARE(test::portRequests(app, "GET", "/ports/tasks/", port.id()), size_t(1));
+        QCOMPARE(test::portRequests(app, "GET", "/ports/members/", port.id()), size_t(1));
     }
 
     void workloadAboveEightIsDanger_data()
@@ -229,7 +230,7 @@ private slots:
         // The record the screen holds now counts, without a new request.
         tab->setPort(portAs(port, money));
         QCOMPARE(tilesOf(tab).value(3), tile);
-        QCOMPARE(app.server->requestCount("GET", "/ports/tasks/"), size_t(1));
+        QCOMPARE(test::portRequests(app, "GET", "/ports/tasks/", port.id()), size_t(1));
     }
 
     void failureShowsErrorUntilRetried_data()
@@ -243,8 +244,11 @@ private slots:
         QFETCH(QString, path);
         HostedApp app;
         app.signIn();
-        app.server->addFault({"GET", path.toStdString(), 500, R"({"detail": "Server error."})"});
-        AnalyticsTab *tab = test::openTab<AnalyticsTab>(app, portOf(app, "W4PT7N"));
+        const Port port = portOf(app, "W4PT7N");
+        standin::Fault fault{"GET", path.toStdString(), 500, R"({"detail": "Server error."})"};
+        fault.query = "port=" + std::to_string(port.id());
+        app.server->addFault(fault);
+        AnalyticsTab *tab = test::openTab<AnalyticsTab>(app, port);
         QVERIFY(tab->errorState());
         QVERIFY(!tab->content());
         tab->errorState()->retryButton()->activate();

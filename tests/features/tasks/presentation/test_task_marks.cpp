@@ -337,6 +337,23 @@ private slots:
         QCOMPARE(stack->sizeHint(), QSize(22, 22));
     }
 
+    // Made before it has a parent (as rows do), a stack never shows itself as a window, and
+    // still shows once placed, also after it was empty.
+    void unplacedStackIsNoWindow()
+    {
+        TaskStage stage;
+        std::unique_ptr<AssigneeStack> loose(new AssigneeStack({person(2, "tmercer", "Tom Mercer")}, 22));
+        QVERIFY(!loose->isVisible());
+        auto *emptied = new AssigneeStack({}, 22);
+        emptied->setPeople({person(3, "aiko.s", "Aiko Sato")});
+        QVERIFY(!emptied->isVisible());
+        stage.add(emptied);
+        QVERIFY(stage.add(loose.release())->isVisible());
+        QVERIFY(emptied->isVisible());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!top->isVisible() || top == stage.app.window.get());
+    }
+
     // --- Live time ---------------------------------------------------------------------
 
     void liveClockTicksByTheHandClock()

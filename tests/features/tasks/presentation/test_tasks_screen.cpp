@@ -8,6 +8,8 @@
 #include "core/widgets/controls/select_tile.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/views/async_view.h"
+#include "core/widgets/controls/app_button.h"
+#include "features/tasks/presentation/running_timers.h"
 #include "features/tasks/presentation/task_buttons.h"
 #include "features/tasks/presentation/task_row.h"
 #include "features/tasks/presentation/tasks_screen.h"
@@ -129,6 +131,44 @@ private slots:
         QVERIFY(button && button->isRunning());
         QCOMPARE(button->text(), QStringLiteral("Pause"));
         delete button;
+    }
+
+    // The block's pause stops the user's own timer; a task the list does not hold stays out of it.
+    void pauseFromTheBlock_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("listed task") << true;
+        QTest::newRow("task not in the list") << false;
+    }
+    void pauseFromTheBlock()
+    {
+        QFETCH(bool, listed);
+        _TasksContent *content = open();
+        QVERIFY(content);
+        QTRY_VERIFY(content->runningTimers() && content->runningTimers()->myTimer());
+        _MyTimer *mine = content->runningTimers()->myTimer();
+        qint64 taskId = 0;
+        for (const TimerEntry &e : *m_app->services->runningTimers.value())
+            if (!taskId && e.user.id == content->_me())
+                taskId = e.taskId;
+        QVERIFY(findTask(content->all(), taskId));
+        if (!listed)
+            content->_remove(taskId);
+        const QList<TaskItem> before = content->all();
+        const size_t looks = m_app->server->requestCount("GET", "/ports/timers/");
+        QVERIFY(mine->pauseButton()->activate());
+        QCOMPARE(content->busyId(), std::optional<qint64>(taskId));
+        QTRY_VERIFY(!content->busyId());
+        QCOMPARE(countRequests(m_app->server->requests(), "POST", taskPath(taskId, "timer/pause/")), 1);
+        QTRY_VERIFY(m_app->server->requestCount("GET", "/ports/timers/") > looks);
+        if (listed) {
+            const TaskItem *paused = findTask(content->all(), taskId);
+            QVERIFY(paused && !paused->timerStartedAt);
+            QCOMPARE(content->all().size(), before.size());
+        } else {
+            QCOMPARE(content->all(), before);
+        }
+        QTRY_VERIFY(!content->runningTimers()->myTimer());
     }
 
     // What a row's control offers.
