@@ -48,13 +48,23 @@ std::optional<QString> imageAccountOf(const AuthController &auth)
     return QString::number(auth.account()->id());
 }
 
+// Shown below view, or about to be: a widget a layout took in is shown only after the first
+// frame. Only one that was hidden on purpose (another tab, a closed pane) is not.
+bool shownOrShowing(const QWidget *widget, const QWidget *view)
+{
+    for (; widget && widget != view; widget = widget->parentWidget())
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return widget == view;
+}
+
 // The first page's content is in front once every view that was loading it at the first frame has
 // settled; false when one of them shows its error instead.
 void firstContentShown(QWidget *view, std::function<void(bool loaded)> done)
 {
     auto loading = std::make_shared<QList<QPointer<AsyncViewBase>>>();
     for (AsyncViewBase *async : view->findChildren<AsyncViewBase *>())
-        if (async->isVisible() && async->showsSpinner())
+        if (async->showsSpinner() && shownOrShowing(async, view))
             loading->append(async);
     if (loading->isEmpty()) {
         done(true);
