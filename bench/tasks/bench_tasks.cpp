@@ -1,5 +1,7 @@
 // Placing a dropped task and grouping a port's tasks for the board must stay
-// linear in the number of tasks. Each run reports the time per 1,000 tasks.
+// linear in the number of tasks; the my-tasks list's scope, tab counts, filters
+// and status groups linear or n log n. Each run reports the time per 1,000 tasks.
+#include "features/tasks/application/my_tasks_rules.h"
 #include "features/tasks/application/task_order.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +81,86 @@ void boardGrouping(benchmark::State &state)
     }
     perThousand(state, n);
 }
+
+// The user of the my-tasks list: assigned to about a third of the tasks.
+constexpr qint64 me = 1;
+
+// Every board task of a busy user's team ports: fifty ports, teams of twenty, one to three
+// people on most tasks, a few timers running.
+QList<TaskItem> myTasks(qint64 n)
+{
+    std::mt19937 random(29);
+    QList<TaskItem> tasks;
+    tasks.reserve(n);
+    for (qint64 i = 0; i < n; ++i) {
+        TaskItem task = makeTask(i + 1, qint64(random() % 32768), TaskGroup(random() % 4), TaskPriority(random() % 3),
+                                 false);
+        task.portId = 100 + qint64(random() % 50);
+        for (unsigned k = random() % 4; k > 0; --k) {
+            Person person;
+            person.id = 1 + qint64(random() % 20);
+            person.fullName = QStringLiteral("Person %1").arg(person.id);
+            task.assignees << person;
+        }
+        if (random() % 30 == 0)
+            task.timerStartedAt = QDateTime::currentDateTime();
+        tasks << task;
+    }
+    return tasks;
+}
+
+// What one rebuild of the list computes: the scope (Mine keeps the user's own tasks), the
+// four tab counts before any filter, then the tab, the filter and the status groups.
+void myTasksList(benchmark::State &state, bool team, MyTab tab, TaskFilter filter)
+{
+    const qint64 n = state.range(0);
+    const QList<TaskItem> all = myTasks(n);
+    for (auto _ : state) {
+        QList<TaskItem> scoped;
+        if (team) {
+            scoped = all;
+        } else {
+            for (const TaskItem &task : all)
+                if (task.isAssignedTo(me))
+                    scoped.append(task);
+        }
+        qsizetype counts = 0;
+        for (const MyTab each : {MyTab::active, MyTab::doing, MyTab::done, MyTab::all})
+            counts += tabCount(scoped, each);
+        auto groups = groupByStatus(applyFilter(inTab(scoped, tab), filter), tab);
+        benchmark::DoNotOptimize(counts);
+        benchmark::DoNotOptimize(groups);
+    }
+    perThousand(state, n);
+}
+
+// One family per view, each at sizes from one to a hundred thousand tasks; the tab's sort makes
+// it n log n at most. From about 30,000 tasks the copies no longer fit the processor's cache,
+// so the time per 1,000 tasks rises there without any change of the algorithm.
+[[maybe_unused]] const bool myTasksRegistered = [] {
+    TaskFilter portAndHigh;
+    portAndHigh.portId = 100;
+    portAndHigh.highOnly = true;
+    const struct {
+        const char *name;
+        bool team;
+        MyTab tab;
+        TaskFilter filter;
+    } views[] = {
+        {"myTasksList/team/active", true, MyTab::active, {}}, // the landing view
+        {"myTasksList/team/doing", true, MyTab::doing, {}},
+        {"myTasksList/team/done", true, MyTab::done, {}},
+        {"myTasksList/team/all", true, MyTab::all, {}},
+        {"myTasksList/mine/active/port_high", false, MyTab::active, portAndHigh},
+    };
+    for (const auto &view : views) {
+        auto *family = benchmark::RegisterBenchmark(view.name, myTasksList, view.team, view.tab, view.filter);
+        for (const int n : {1000, 3000, 10000, 30000, 100000})
+            family->Arg(n);
+        family->Complexity(benchmark::oNLogN)->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/images/net_image_cache.h"
+#include "core/widgets/views/async_view.h"
 #include "core/widgets/views/brand_logo.h"
 #include "core/widgets/views/l10n_context.h"
 #include "l10n/app_localizations.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -44,6 +46,47 @@ std::optional<QString> imageAccountOf(const AuthController &auth)
     if (auth.status() != AuthStatus::signedIn || !auth.account())
         return std::nullopt;
     return QString::number(auth.account()->id());
+}
+
+// Shown below view, or about to be: a widget a layout took in is shown only after the first
+// frame. Only one that was hidden on purpose (another tab, a closed pane) is not.
+bool shownOrShowing(const QWidget *widget, const QWidget *view)
+{
+    for (; widget && widget != view; widget = widget->parentWidget())
+        if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return widget == view;
+}
+
+// The first page's content is in front once every view that was loading it at the first frame has
+// settled; false when one of them shows its error instead.
+void firstContentShown(QWidget *view, std::function<void(bool loaded)> done)
+{
+    auto loading = std::make_shared<QList<QPointer<AsyncViewBase>>>();
+    for (AsyncViewBase *async : view->findChildren<AsyncViewBase *>())
+        if (async->showsSpinner() && shownOrShowing(async, view))
+            loading->append(async);
+    if (loading->isEmpty()) {
+        done(true);
+        return;
+    }
+    auto check = [loading, done = std::move(done)] {
+        if (loading->isEmpty())
+            return; // told already
+        for (const QPointer<AsyncViewBase> &async : *loading)
+            if (async && async->errorState()) {
+                loading->clear();
+                done(false);
+                return;
+            }
+        for (const QPointer<AsyncViewBase> &async : *loading)
+            if (async && async->showsSpinner())
+                return;
+        loading->clear();
+        done(true);
+    };
+    for (const QPointer<AsyncViewBase> &async : *loading)
+        QObject::connect(async, &AsyncViewBase::settled, async, check);
 }
 
 } // namespace
@@ -87,7 +130,7 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router->view());
-    watchFirstFrame(m_router->view());
+    watchFirstFrame(m_router->view(), firstContentShown);
     m_settings = settings.addListener([this] { applySettings(); });
     if (onRouter)
         onRouter(*m_router);

@@ -1,5 +1,7 @@
 #include "standin/demo_accounts.h"
 
+#include "standin/bench_demo.h"
+
 namespace velmora::standin {
 
 namespace {
@@ -36,7 +38,10 @@ std::vector<AccountRecord> demoAccounts()
     AccountRecord jpark = account(6, "", "", "", "ko");
     jpark.telegram = true;
     jpark.totp = true;
-    return {dilnoza, tom, aiko, account(4, "", "Lena", "Weber", "de"), account(5, "", "Omar", "Haddad", "ar"), jpark};
+    // Taken only when the benchmark's data is loaded: accounts of users not there are left out.
+    AccountRecord selin = account(benchUserId, "", "Selin", "Aydin", "en");
+    selin.verified = true;
+    return {dilnoza, tom, aiko, account(4, "", "Lena", "Weber", "de"), account(5, "", "Omar", "Haddad", "ar"), jpark, selin};
 }
 
 } // namespace velmora::standin

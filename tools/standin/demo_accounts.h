@@ -8,6 +8,7 @@
 //   aiko.s   password, then the code "sent" to Telegram
 //   jpark    password, then either of the two codes
 //   lena_w, omar  password only
+//   selin.a  password only; only with the start-up benchmark's data (bench_demo.h)
 
 #include <optional>
 #include <string>

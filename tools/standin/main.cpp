@@ -19,11 +19,12 @@ void onSignal(int)
 
 int usage()
 {
-    std::cerr << "usage: velmora-standin [--port N] [--host ADDRESS] [--log FILE] [--empty]\n"
+    std::cerr << "usage: velmora-standin [--port N] [--host ADDRESS] [--log FILE] [--empty] [--bench-account]\n"
                  "  --port N   listen on N (default 8765; 0 picks a free port)\n"
                  "  --host A   loopback address to bind (default 127.0.0.1)\n"
                  "  --log F    append one JSON line per request to F\n"
-                 "  --empty    start without the demo data\n";
+                 "  --empty    start without the demo data\n"
+                 "  --bench-account  also the start-up benchmark's account, selin.a\n";
     return 2;
 }
 
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
             options.logPath = argv[++i];
         else if (arg == "--empty")
             options.demoData = false;
+        else if (arg == "--bench-account")
+            options.benchAccount = true;
         else
             return usage();
     }

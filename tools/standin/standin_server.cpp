@@ -1,5 +1,6 @@
 #include "standin/standin_server.h"
 
+#include "standin/bench_demo.h"
 #include "standin/routes.h"
 
 #include <httplib.h>
@@ -683,6 +684,9 @@ StandinServer::StandinServer(Options options) : m_impl(std::make_unique<Impl>(st
     auto &impl = *m_impl;
     if (impl.options.demoData)
         impl.state.loadDemo();
+    // Before the routes: the timers and the sign-in book are laid over what is there now.
+    if (impl.options.demoData && impl.options.benchAccount)
+        loadBenchDemo(impl.state);
     impl.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     impl.http.set_keep_alive_max_count(100);
     impl.http.set_pre_routing_handler([&impl](const auto &req, auto &res) { return impl.preRouting(req, res); });

@@ -113,6 +113,7 @@ public:
         int port = 0;          // 0: any free port
         std::string logPath;   // also append every log entry as a JSON line here
         bool demoData = true;  // start with the demo users, ports, tasks and documents
+        bool benchAccount = false; // with the demo data, also the start-up benchmark's account (bench_demo.h)
     };
     using Handler = std::function<void(Call &)>;
 

@@ -1,5 +1,7 @@
 // The stand-in's demo data holds what the screens read: every key of a record, and pictures
 // that are pictures.
+#include "standin/bench_demo.h"
+#include "standin/demo_accounts.h"
 #include "standin/standin_server.h"
 
 #include <QImage>
@@ -30,6 +32,25 @@ Json jsonAt(StandinServer &server, const std::string &path, const std::string &t
     if (!answer || answer->status != 200)
         return {};
     return Json::parse(answer->body);
+}
+
+Json post(httplib::Client &client, const std::string &path, const Json &body)
+{
+    const auto answer = client.Post(path, body.dump(), "application/json");
+    return answer && answer->status == 200 ? Json::parse(answer->body) : Json();
+}
+
+// Ids of the records, and the titles of the tasks, that the demo holds.
+std::set<std::string> recordsOf(const State &s)
+{
+    std::set<std::string> found;
+    for (const Json &user : s.users)
+        found.insert("user " + std::to_string(user["id"].get<long long>()));
+    for (const Json &port : s.ports)
+        found.insert("port " + std::to_string(port["id"].get<long long>()));
+    for (const Json &task : s.tasks)
+        found.insert("task " + std::to_string(task["id"].get<long long>()) + " " + task["title"].get<std::string>());
+    return found;
 }
 
 } // namespace
@@ -156,6 +177,79 @@ private slots:
         QVERIFY(pictures > 0);
         for (const auto &[id, bytes] : images)
             QVERIFY(!imageAt(server, "/ports/messages/" + std::to_string(id) + "/image/", token).isNull());
+    }
+
+    // The benchmark's account is there only on request; the demo stays as it is beside it.
+    void benchAccountOnlyOnRequest()
+    {
+        StandinServer plain;
+        StandinServer::Options options;
+        options.benchAccount = true;
+        StandinServer bench(options);
+        const auto demo = plain.withState([](State &s) { return recordsOf(s); });
+        auto withBench = bench.withState([](State &s) { return recordsOf(s); });
+        QVERIFY(!demo.count("user " + std::to_string(benchUserId)));
+        QVERIFY(withBench.count("user " + std::to_string(benchUserId)));
+        for (const std::string &record : demo)
+            QVERIFY2(withBench.erase(record), record.c_str());
+        QVERIFY(!withBench.empty());
+        for (const std::string &record : withBench)
+            QVERIFY2(record.rfind("user 2", 0) == 0 || record.rfind("port 60", 0) == 0 || record.rfind("task 6", 0) == 0,
+                     record.c_str());
+
+        options.benchAccount = false;
+        options.demoData = false;
+        StandinServer empty(options);
+        QVERIFY(empty.withState([](State &s) { return s.users.empty(); }));
+    }
+
+    void benchAccountSignsInToItsBoard()
+    {
+        StandinServer::Options options;
+        options.benchAccount = true;
+        StandinServer server(options);
+        server.start();
+        httplib::Client client("127.0.0.1", server.port());
+        const Json flow = post(client, "/auth/login/", {{"login", "selin.a"}});
+        QVERIFY(flow.contains("auth"));
+        const Json done = post(client, "/auth/login/password/", {{"auth", flow["auth"]}, {"password", demoPassword}});
+        QVERIFY2(done.contains("access"), done.dump().c_str());
+        const std::string token = done["access"].get<std::string>();
+
+        const Json ports = jsonAt(server, "/ports/?role=team&page_size=100", token);
+        QCOMPARE(ports["count"].get<int>(), benchPorts);
+        int managed = 0;
+        for (const Json &port : ports["results"])
+            managed += port["role"] == "owner" || port["is_admin"] == true;
+        QVERIFY(managed > 0 && managed < benchPorts);
+
+        Json tasks = jsonAt(server, "/ports/tasks/?status=task&page_size=100", token);
+        QCOMPARE(tasks["count"].get<int>(), benchTasks);
+        std::vector<Json> all;
+        for (const std::string page : {"1", "2"}) {
+            tasks = jsonAt(server, "/ports/tasks/?status=task&page_size=100&page=" + page, token);
+            all.insert(all.end(), tasks["results"].begin(), tasks["results"].end());
+        }
+        QCOMPARE(int(all.size()), benchTasks);
+        std::set<std::string> groups, priorities;
+        int mine = 0, ownTimers = 0, resumable = 0;
+        for (const Json &task : all) {
+            groups.insert(task["group"].get<std::string>());
+            priorities.insert(task["priority"].get<std::string>());
+            for (const Json &person : task["assignees"])
+                mine += person["id"] == benchUserId;
+            ownTimers += task["timer_started_at"].is_string();
+            resumable += task["group"] == "todo" && task["time_spent"].get<long long>() > 0;
+        }
+        QCOMPARE(groups, (std::set<std::string>{"todo", "progress", "review", "done"}));
+        QCOMPARE(priorities, (std::set<std::string>{"high", "medium", "low"}));
+        QVERIFY(mine > benchTasks / 4 && mine < benchTasks);
+        QCOMPARE(ownTimers, 1);
+        QVERIFY(resumable > 0);
+
+        // Teammates are working too.
+        const Json running = jsonAt(server, "/ports/timers/?running=1&page_size=100", token);
+        QVERIFY(running["count"].get<int>() > 1);
     }
 };
 

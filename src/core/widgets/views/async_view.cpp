@@ -119,6 +119,7 @@ void AsyncViewBase::_show()
             m_errorState->setError(m_error);
         }
         m_stack->setCurrentWidget(m_errorState->parentWidget());
+        emit settled();
         return;
     }
     _place(_build(m_content));
@@ -129,6 +130,7 @@ void AsyncViewBase::_show()
         m_stack->removeWidget(frame);
         frame->deleteLater();
     }
+    emit settled();
 }
 
 void AsyncViewBase::_place(QWidget *content)

@@ -82,6 +82,10 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The outcome of a load is in front: the content, or the error placeholder.
+    void settled();
+
 protected:
     AsyncViewBase(QWidget *parent, QVariant reloadKey);
 

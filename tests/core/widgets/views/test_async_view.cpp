@@ -138,6 +138,9 @@ private slots:
     void spinnerUntilTheFirstAnswer()
     {
         auto view = makeView();
+        // What is in front when the outcome is announced.
+        QStringList settled;
+        connect(view.get(), &AsyncViewBase::settled, this, [&] { settled << shown(*view); });
         QVERIFY(view->showsSpinner());
         QVERIFY(!view->isLoaded());
         QCOMPARE(m_gates.size(), size_t(1));
@@ -146,6 +149,7 @@ private slots:
         QVERIFY(view->isLoaded());
         QVERIFY(!view->showsSpinner());
         QCOMPARE(*view->data(), QString("first"));
+        QCOMPARE(settled, QStringList{"first"});
     }
 
     void failedFirstLoadOffersRetry_data()
@@ -160,6 +164,9 @@ private slots:
         QFETCH(bool, serviceError);
         QFETCH(QString, text);
         auto view = makeView();
+        QList<bool> settledOnError;
+        connect(view.get(), &AsyncViewBase::settled, this,
+                [&] { settledOnError << (view->errorState() && view->errorState()->isVisible()); });
         if (serviceError)
             m_gates[0]->fail(ApiException(400, "closed", "The port is closed."));
         else
@@ -168,15 +175,18 @@ private slots:
         QVERIFY(view->errorState()->isVisible());
         QCOMPARE(view->errorState()->title()->text(), text);
         QCOMPARE(view->errorState()->retryButton()->label(), QString("Retry"));
+        QCOMPARE(settledOnError, QList<bool>{true});
 
         // Retry: the spinner again, then the content.
         QVERIFY(view->errorState()->retryButton()->activate());
         QVERIFY(view->showsSpinner());
+        QCOMPARE(settledOnError.size(), 1);
         QCOMPARE(m_gates.size(), size_t(2));
         m_gates[1]->open("second");
         QTRY_COMPARE(shown(*view), QString("second"));
         QVERIFY(!view->errorState());
         QVERIFY(!view->error());
+        QCOMPARE(settledOnError, (QList<bool>{true, false}));
     }
 
     void failedReloadKeepsTheContent()
