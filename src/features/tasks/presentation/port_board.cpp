@@ -321,9 +321,10 @@ public:
         }
         QScrollBar *bar = m_scroller->verticalScrollBar();
         const int screen = std::max(m_scroller->viewport()->height(), 1);
-        // What is in view and one screen on either side gets built.
-        const int from = bar->value() - screen;
-        const int to = bar->value() + 2 * screen;
+        // What is in view gets built at once; half a screen on either side once it has been painted.
+        const int margin = m_withMargin ? screen / 2 : 0;
+        const int from = bar->value() - margin;
+        const int to = bar->value() + screen + margin;
         int y = 0;
         qsizetype rest = 0;
         bool slotShown = false;
@@ -380,6 +381,18 @@ protected:
         QWidget::resizeEvent(event);
         relayout();
     }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_marginQueued)
+            return;
+        m_marginQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_marginQueued = false;
+            m_withMargin = true;
+            relayout();
+            m_withMargin = false;
+        });
+    }
     bool event(QEvent *event) override
     {
         // A built card changed its size (another language, a rebuilt line of marks): measure again.
@@ -424,6 +437,8 @@ private:
     std::optional<qsizetype> m_slotAt;
     double m_slotHeight = _PortBoardState::slotHeight;
     int m_cardWidth = 0;
+    bool m_withMargin = false;
+    bool m_marginQueued = false;
     DisplayText *m_empty;
     DropSlot *m_slot;
 };
