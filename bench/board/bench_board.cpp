@@ -124,17 +124,19 @@ Figures board(test::HostedApp &app)
     QTest::mousePress(window, Qt::LeftButton, {}, start);
     QTest::mouseMove(window, start + QPoint(0, QApplication::startDragDistance() + 4));
     QWidget *todo = board->column(TaskGroup::todo);
-    // Down the to-do column by a third of a card a frame: the slot moves every few frames.
-    for (int step = 0; step < 12; ++step) {
-        const QPoint at = todo->mapTo(top, QPoint(todo->width() / 2, 80 + step * 32));
-        const qsizetype before = board->state().slot;
-        QElapsedTimer timer;
-        timer.start();
-        QTest::mouseMove(window, at);
-        app.window->repaint();
-        if (board->state().slot != before)
-            f.drag.push_back(sinceMs(timer));
-    }
+    // Down the to-do column and back, a third of a card a frame: the slot moves every few frames.
+    for (int pass = 0; pass < 4; ++pass)
+        for (int step = 0; step < 12; ++step) {
+            const int y = 80 + (pass % 2 ? 11 - step : step) * 32;
+            const QPoint at = todo->mapTo(top, QPoint(todo->width() / 2, y));
+            const qsizetype before = board->state().slot;
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseMove(window, at);
+            app.window->repaint();
+            if (board->state().slot != before)
+                f.drag.push_back(sinceMs(timer));
+        }
     QTest::mouseRelease(window, Qt::LeftButton, {}, todo->mapTo(top, QPoint(-40, -40)));
     QApplication::processEvents();
 
