@@ -275,10 +275,11 @@ void ReorderList::_follow(QPoint global)
     if (!m_lifted)
         return;
     m_pointer = global;
-    // The row moves only up and down, and not beyond the list.
-    const int top = std::clamp(mapFromGlobal(global).y() - m_grabOffset, 0, std::max(0, height() - m_rowHeight));
+    // The row moves only up and down and is drawn within the list; beyond it, it still picks the ends.
+    const int top = mapFromGlobal(global).y() - m_grabOffset;
+    const int shown = std::clamp(top, 0, std::max(0, height() - m_rowHeight));
     if (m_picture)
-        m_picture->place(m_picture->parentWidget()->mapFromGlobal(mapToGlobal(QPoint(0, top))));
+        m_picture->place(m_picture->parentWidget()->mapFromGlobal(mapToGlobal(QPoint(0, shown))));
 
     // The other rows as they stand now, the gap included: the lifted row takes the place before the
     // first of them whose middle is not above its own.

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace velmora;
@@ -362,6 +364,34 @@ private slots:
         QVERIFY(list->liftedView());
         m_app->snapshot(QStringLiteral("port_tasks_row_lifted_%1_%2_%3").arg(dark ? "dark" : "light", language).arg(width));
         QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+    }
+
+    void aRowHeldNearThePageBottomScrollsThePage()
+    {
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
+        QVERIFY(c);
+        QTRY_VERIFY(reorderOf(c, TaskGroup::todo));
+        ReorderList *list = reorderOf(c, TaskGroup::todo);
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *up = list->parentWidget(); up && !page; up = up->parentWidget())
+            page = qobject_cast<QAbstractScrollArea *>(up);
+        QVERIFY(page);
+        QScrollBar *bar = page->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        pullGrip(list, 0, QApplication::startDragDistance() + 4, false);
+        QVERIFY(list->liftedIndex());
+        const QPoint low = page->viewport()->mapTo(m_app->window.get(), QPoint(page->viewport()->width() / 2,
+                                                                               page->viewport()->height() - 10));
+        QTest::mouseMove(m_app->window->windowHandle(), low);
+        QVERIFY(list->autoScrolling());
+        QTRY_VERIFY(bar->value() >= 3 * ReorderList::scrollStep);
+        // The row stays within its list while the page moves under it.
+        QCOMPARE(list->target(), list->rowCount() - 1);
+        const QPoint middle = page->viewport()->mapTo(m_app->window.get(), page->viewport()->rect().center());
+        QTest::mouseMove(m_app->window->windowHandle(), middle);
+        QVERIFY(!list->autoScrolling());
+        QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, middle);
+        QCOMPARE(list->liftedIndex(), std::nullopt);
     }
 
     void closedPortHasNoWriteControl()
