@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/board/board_group.h"
 #include "core/widgets/board/board_wide.h"
+#include "core/widgets/board/reorder_list.h"
 #include "core/widgets/controls/app_button.h"
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/app_text_field.h"
@@ -768,11 +769,14 @@ void _PortTasksContent::_buildToolbar()
     }
 }
 
-QWidget *_PortTasksContent::_groupRows(const QList<TaskItem> &shown)
+QWidget *_PortTasksContent::_groupRows(TaskGroup group, const QList<TaskItem> &shown)
 {
+    const AppLocalizations &l10n = L10nContext::l10n(this);
     const bool table = boardWide(this) && m_contentWidth >= tableFrom;
+    // Only a manager orders tasks, and only the whole unfiltered group.
+    const bool reorderable = _writable() && _manage() && !_filtering() && shown.size() >= 2;
     QPointer<_PortTasksContent> self(this);
-    auto rowFor = [this, self, table](const TaskItem &task) {
+    auto rowFor = [this, self, table](const TaskItem &task, QWidget *handle) {
         TaskRow::Options options;
         options.onTap = [self, task] {
             if (self)
@@ -786,17 +790,31 @@ QWidget *_PortTasksContent::_groupRows(const QList<TaskItem> &shown)
             };
         options.wide = table;
         options.selected = m_opened == task.id;
+        options.handle = handle;
         return new TaskRow(task, options);
     };
-    {
-        auto *box = new QWidget(m_main);
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (const TaskItem &task : shown)
-            column->addWidget(rowFor(task));
-        return box;
+    if (reorderable) {
+        std::vector<ReorderList::Row> rows;
+        for (const TaskItem &task : shown) {
+            auto *handle = new ReorderHandle(l10n.taskDragToReorder(isolated(task.key)));
+            handle->setObjectName(QStringLiteral("grip"));
+            rows.push_back({rowFor(task, handle), handle});
+        }
+        return new ReorderList(
+            std::move(rows),
+            [self, group, shown](int from, int to) {
+                if (self && from >= 0 && from < shown.size())
+                    self->_start(self->_place(shown[from], group, to));
+            },
+            m_main);
     }
+    auto *box = new QWidget(m_main);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const TaskItem &task : shown)
+        column->addWidget(rowFor(task, nullptr));
+    return box;
 }
 
 QWidget *_PortTasksContent::_tableBody()
@@ -844,7 +862,7 @@ QWidget *_PortTasksContent::_tableBody()
                     self->m_collapsed.insert(group);
                 self->_redraw();
             },
-            {_groupRows(shown)}, headers, l10n.commonTask(), groupIcon(group), sort, m_main);
+            {_groupRows(group, shown)}, headers, l10n.commonTask(), groupIcon(group), sort, m_main);
         boardGroup->setObjectName(QStringLiteral("group:") + QLatin1String(memberName(group).data()));
         column->addWidget(boardGroup);
         column->addSpacing(14);
@@ -883,7 +901,7 @@ QWidget *_PortTasksContent::_backlogBody()
     return new RowGroup(rows, m_main);
 }
 
-QWidget *_PortTasksContent::_boardBody()
+PortBoardInputs _PortTasksContent::_boardInputs()
 {
     const AppLocalizations &l10n = L10nContext::l10n(this);
     QPointer<_PortTasksContent> self(this);
@@ -918,7 +936,7 @@ QWidget *_PortTasksContent::_boardBody()
             if (self)
                 self->_start(self->_sortByPriority(group));
         };
-    return new PortBoard(std::move(inputs), m_main);
+    return inputs;
 }
 
 void _PortTasksContent::_updatePane()
@@ -972,11 +990,13 @@ void _PortTasksContent::_redraw()
     _buildToolbar();
 
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    if (m_body && m_body != m_scroll->widget())
-        m_body->deleteLater();
-    if (m_options.view == PortTaskView::board) {
+    auto *shownBoard = qobject_cast<PortBoard *>(m_body.data());
+    if (shownBoard && m_options.view == PortTaskView::board) {
+        // The same board takes the new tasks: its scroll positions and a running drag stay.
+        shownBoard->setInputs(_boardInputs());
+    } else if (m_options.view == PortTaskView::board) {
         m_scroll->hide();
-        QWidget *board = _boardBody();
+        QWidget *board = new PortBoard(_boardInputs(), m_main);
         if (m_body) {
             m_mainLayout->removeWidget(m_body);
             if (m_body == m_scroll->widget())

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace velmora {
 
 class AppTextField;
+struct PortBoardInputs;
 class SelectButton;
 class SidePaneHost;
 template <typename T> class AsyncView;
@@ -136,8 +137,8 @@ private:
     void _buildToolbar();
     QWidget *_tableBody();
     QWidget *_backlogBody();
-    QWidget *_groupRows(const QList<TaskItem> &shown);
-    QWidget *_boardBody();
+    QWidget *_groupRows(TaskGroup group, const QList<TaskItem> &shown);
+    PortBoardInputs _boardInputs();
     void _updatePane();
     std::optional<TaskItem> _task(qint64 id) const;
 

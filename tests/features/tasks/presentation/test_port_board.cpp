@@ -1,5 +1,6 @@
 #include "features/ports/presentation/port_screen.h"
 #include "features/tasks/presentation/board_card.h"
+#include "features/tasks/presentation/board_screen.h"
 #include "features/tasks/presentation/port_board.h"
 #include "features/tasks/presentation/port_tasks_tab.h"
 #include "features/tasks/presentation/task_detail.h"
@@ -20,23 +21,45 @@ class TestPortBoard : public QObject {
     std::unique_ptr<test::HostedApp> m_app;
     standin::StandinServer &server() { return *m_app->server; }
 
-    PortBoard *open(const QString &login = QStringLiteral("dilnoza"), int width = 1280)
+    PortBoard *open(const QString &login = QStringLiteral("dilnoza"), int width = 1280, int extraTodo = 0)
     {
         m_app = std::make_unique<test::HostedApp>(width, 760);
+        // A long to-do column after 202, 204 and 208: ids from 7001 on, orders from 10000 on.
+        server().withState([extraTodo](standin::State &s) {
+            const Json model = *s.task(202);
+            for (int i = 0; i < extraTodo; ++i) {
+                Json task = model;
+                task["id"] = 7001 + i;
+                task["key"] = "LONG-" + std::to_string(i + 1);
+                task["title"] = "Long column task " + std::to_string(i + 1);
+                task["order"] = 10000 + 10 * i;
+                s.tasks.push_back(task);
+            }
+        });
         if (login == u"dilnoza")
             test::await(test::signInAs(m_app->services->auth(), login, QStringLiteral("totp"), QStringLiteral("123456")));
         else
             test::await(test::signInAs(m_app->services->auth(), login, QStringLiteral("telegram"),
                                        QString::fromLatin1(standin::demoTelegramCode)));
         m_app->show();
-        m_app->router().go(QStringLiteral("/ports"));
+        // Narrow windows have no board tab on the port screen; the board screen shows the board there.
+        if (width >= 900) {
+            m_app->router().go(QStringLiteral("/ports"));
+            QApplication::processEvents();
+            m_app->router().push(QStringLiteral("/ports/NQ4TZP?tab=board"));
+        } else {
+            m_app->place(new BoardScreen, 1);
+        }
         QApplication::processEvents();
-        m_app->router().push(QStringLiteral("/ports/NQ4TZP?tab=board"));
-        QApplication::processEvents();
-        auto *screen = m_app->root->findChild<PortScreen *>();
-        if (!screen || !QTest::qWaitFor([screen] { return qobject_cast<PortTasksTab *>(screen->tabBody()); }, 5000))
+        auto shownTab = [this]() -> PortTasksTab * {
+            for (PortTasksTab *tab : m_app->root->findChildren<PortTasksTab *>())
+                if (tab->isVisible())
+                    return tab;
             return nullptr;
-        auto *tab = qobject_cast<PortTasksTab *>(screen->tabBody());
+        };
+        if (!QTest::qWaitFor([&] { return shownTab() != nullptr; }, 5000))
+            return nullptr;
+        PortTasksTab *tab = shownTab();
         if (!QTest::qWaitFor([tab] { return tab->content() && tab->content()->findChild<PortBoard *>(); }, 5000))
             return nullptr;
         m_content = tab->content();
@@ -170,6 +193,122 @@ private slots:
         QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, inColumn(b, group, 50));
     }
 
+    void aLongColumnBuildsOnlyWhatIsInView()
+    {
+        PortBoard *b = open(QStringLiteral("dilnoza"), 1280, 120);
+        QVERIFY(b);
+        QCOMPARE(b->inputs().columns[std::size_t(TaskGroup::todo)].size(), 123);
+        const qsizetype built = b->_cardsOf(TaskGroup::todo).size();
+        QVERIFY2(built > 3 && built < 40, QByteArray::number(built));
+        QVERIFY(!card(b, 7120));
+        // Scrolled to its end, the column builds the last cards.
+        QScrollBar *bar = b->columnScroller(TaskGroup::todo)->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(card(b, 7120));
+        QVERIFY(b->_cardsOf(TaskGroup::todo).size() < 123);
+        QVERIFY(bar->maximum() > 100 * 80);
+    }
+
+    void slotsAndEdgeScrollingCountCardsNotBuiltYet()
+    {
+        PortBoard *b = open(QStringLiteral("dilnoza"), 1280, 120);
+        QVERIFY(b);
+        // Over the far end of the long column: after all 123 tasks, built or not.
+        QScrollBar *bar = b->columnScroller(TaskGroup::todo)->verticalScrollBar();
+        const qsizetype builtAtFirst = b->_cardsOf(TaskGroup::todo).size();
+        drag(card(b, 203), inColumn(b, TaskGroup::todo, 200), false);
+        QCOMPARE(b->state().hovered, std::optional<TaskGroup>(TaskGroup::todo));
+        QCOMPARE(int(b->state().slot), 1); // below 202's middle, above 204's
+        // Near the board's bottom the hovered column scrolls down, building cards as they come.
+        const QPoint low = b->mapTo(m_app->window.get(), QPoint(b->column(TaskGroup::todo)->mapTo(b, QPoint(40, 0)).x(),
+                                                                b->height() - 20));
+        QTest::mouseMove(m_app->window->windowHandle(), low);
+        QVERIFY(b->autoScrolling());
+        QTRY_VERIFY(bar->value() >= 20 * PortBoard::scrollStep);
+        QVERIFY(bar->value() % PortBoard::scrollStep == 0);
+        QVERIFY(int(b->state().slot) > 5);
+        QVERIFY(b->_cardsOf(TaskGroup::todo).size() > builtAtFirst);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(int(b->state().slot), 123);
+        server().clearRequests();
+        QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, low);
+        QTRY_VERIFY(server().lastRequest("PATCH", "/ports/tasks/203/"));
+        const Json body = Json::parse((*server().lastRequest("PATCH", "/ports/tasks/203/"))["body"].get<std::string>());
+        QCOMPARE(body["order"].get<qint64>(), qint64(10000 + 10 * 119 + 100));
+    }
+
+    void aReloadDuringADragKeepsIt_data()
+    {
+        QTest::addColumn<bool>("keepTask");
+        QTest::newRow("the dragged task is still there") << true;
+        QTest::newRow("the dragged task is gone") << false;
+    }
+    void aReloadDuringADragKeepsIt()
+    {
+        QFETCH(bool, keepTask);
+        PortBoard *b = open();
+        QVERIFY(b);
+        drag(card(b, 208), inColumn(b, TaskGroup::review, 60), false);
+        QVERIFY(b->feedback());
+        _PortData data{m_content->port(), m_content->tasks()};
+        // Someone else renamed a task meanwhile, or deleted the dragged one.
+        for (TaskItem &task : data.tasks)
+            if (task.id == 203)
+                task.title = QStringLiteral("Renamed elsewhere");
+        if (!keepTask)
+            data.tasks.removeIf([](const TaskItem &t) { return t.id == 208; });
+        m_content->setData(data);
+        QApplication::processEvents();
+        QCOMPARE(board(), b);
+        QCOMPARE(bool(b->feedback()), keepTask);
+        QCOMPARE(b->state().dragged.has_value(), keepTask);
+        server().clearRequests();
+        QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, inColumn(b, TaskGroup::review, 60));
+        QApplication::processEvents();
+        if (keepTask)
+            QTRY_COMPARE(server().requestCount("PATCH", "/ports/tasks/208/"), std::size_t(1));
+        else
+            QCOMPARE(server().requestCount("PATCH", "/ports/tasks/208/"), std::size_t(0));
+        QVERIFY(!b->feedback());
+    }
+
+    void dragSnapshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("light 1280") << 1280 << false << "en";
+        QTest::newRow("dark 900") << 900 << true << "en";
+        QTest::newRow("narrow 899") << 899 << false << "en";
+        QTest::newRow("arabic 1100") << 1100 << false << "ar";
+        QTest::newRow("arabic dark 900") << 900 << true << "ar";
+    }
+    void dragSnapshots()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        PortBoard *b = open(QStringLiteral("dilnoza"), width);
+        QVERIFY(b);
+        m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
+        m_app->setLanguage(language);
+        QTRY_COMPARE(b->layoutDirection(), language == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        QApplication::processEvents();
+        // Four columns side by side from 900; below, one column and a part of the next.
+        if (width >= 900)
+            QVERIFY(b->columnWidth() >= PortBoard::minColumnWidth);
+        else
+            QCOMPARE(int(b->columnWidth()), int(0.84 * b->width()));
+        // Every card's box fits what it shows, in this language and at this width.
+        for (TaskGroup group : {TaskGroup::todo, TaskGroup::progress, TaskGroup::review, TaskGroup::done})
+            for (BoardCard *c : b->_cardsOf(group))
+                QTRY_COMPARE(c->height(), c->heightForWidth(c->width()));
+        drag(card(b, 202), inColumn(b, width >= 900 ? TaskGroup::progress : TaskGroup::todo, 140), false);
+        QVERIFY(b->feedback());
+        m_app->snapshot(QStringLiteral("port_board_drag_%1_%2_%3").arg(dark ? "dark" : "light", language).arg(width));
+        QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+    }
+
     void holdingAnEdgeScrollsTowardsIt_data()
     {
         QTest::addColumn<bool>("rtl");
@@ -183,8 +322,7 @@ private slots:
         QVERIFY(b);
         if (rtl) {
             m_app->setLanguage(QStringLiteral("ar"));
-            QTRY_VERIFY(board() && board() != b);
-            b = board();
+            QTRY_COMPARE(b->layoutDirection(), Qt::RightToLeft);
         }
         QScrollBar *bar = b->scroller()->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
