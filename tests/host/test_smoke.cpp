@@ -15,6 +15,16 @@
 
 namespace {
 
+// A program built with the sanitizers starts and ends several times slower.
+constexpr int patient(int ms)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return ms * 4;
+#else
+    return ms;
+#endif
+}
+
 // Ids of mapped top-level windows titled "Velmora" that belong to the process. Other tests
 // share the display, and a window of theirs that goes during the search can make it come back
 // empty: wait for a window with qWaitFor, which ends on a success, not with QTRY_*, which asks again.
@@ -93,7 +103,7 @@ class TestSmoke : public QObject {
     }
     static void expectCleanExit(QProcess &p)
     {
-        QVERIFY2(p.state() == QProcess::NotRunning || p.waitForFinished(30000), "the program did not end");
+        QVERIFY2(p.state() == QProcess::NotRunning || p.waitForFinished(patient(30000)), "the program did not end");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
     }
@@ -101,7 +111,7 @@ class TestSmoke : public QObject {
     static void closeWindow(QProcess &p)
     {
         QStringList windows;
-        QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(p.processId())).isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(p.processId())).isEmpty(); }, patient(30000)));
         QVERIFY(askToClose(windows.constFirst()));
         expectCleanExit(p);
     }
@@ -142,14 +152,14 @@ private slots:
     void windowOpensAndASecondLaunchHandsOver()
     {
         QProcess &first = launch();
-        QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(first.processId()).isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !visibleWindows(first.processId()).isEmpty(); }, patient(30000)));
 
         QProcess &second = launch();
         expectCleanExit(second);
         QCOMPARE(first.state(), QProcess::Running);
 
         // What the program keeps of its window is on disk, and stays there through the quit.
-        QTRY_VERIFY_WITH_TIMEOUT(preferences().contains("velmora.window.bounds"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(preferences().contains("velmora.window.bounds"), patient(10000));
         closeWindow(first);
         QVERIFY2(preferences().contains("velmora.window.bounds"), qPrintable(preferences()));
         QVERIFY(!answering());
@@ -159,7 +169,7 @@ private slots:
     {
         QProcess &first = launch({"--hidden"});
         // The program is up once it answers on its socket; its window stays unmapped until a second launch.
-        QTRY_VERIFY_WITH_TIMEOUT(answering(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(answering(), patient(30000));
         QVERIFY(visibleWindows(first.processId()).isEmpty());
         QProcess &second = launch();
         expectCleanExit(second);
@@ -170,7 +180,7 @@ private slots:
     {
         QProcess &a = launch();
         QProcess &b = launch();
-        QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning, patient(30000));
         QProcess &handedOver = a.state() == QProcess::NotRunning ? a : b;
         QProcess &running = &handedOver == &a ? b : a;
         expectCleanExit(handedOver);
@@ -182,7 +192,7 @@ private slots:
     void aKilledProgramDoesNotBlockTheNext()
     {
         QProcess &killed = launch();
-        QTRY_VERIFY_WITH_TIMEOUT(answering(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(answering(), patient(30000));
         killed.kill();
         QVERIFY(killed.waitForFinished(5000));
         QVERIFY(QFile::exists(home().filePath("velmora.instance")));
@@ -200,10 +210,10 @@ private slots:
         QVERIFY(watcher.start());
 
         QProcess &program = launch();
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.items().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.items().size(), 1, patient(30000));
         const QString item = watcher.items().constFirst();
         QList<velmora::test::TrayMenuEntry> menu;
-        QTRY_VERIFY_WITH_TIMEOUT(!(menu = velmora::test::trayMenuOf(bus.connection(), item)).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(menu = velmora::test::trayMenuOf(bus.connection(), item)).isEmpty(), patient(10000));
         const auto quit = std::find_if(menu.begin(), menu.end(), [](const auto &entry) { return entry.label == "Quit"; });
         QVERIFY(quit != menu.end());
         velmora::test::clickTrayMenu(bus.connection(), item, quit->id);
@@ -219,7 +229,7 @@ private slots:
         QProcessEnvironment env = m_env;
         env.insert("XDG_CONFIG_HOME", config.path());
         QProcess &broken = launch({}, env);
-        QVERIFY(broken.waitForFinished(30000));
+        QVERIFY(broken.waitForFinished(patient(30000)));
         QCOMPARE(broken.exitStatus(), QProcess::NormalExit);
         QCOMPARE(broken.exitCode(), 1);
         QVERIFY(broken.readAllStandardError().contains("velmora: cannot start: the preferences could not be loaded"));
