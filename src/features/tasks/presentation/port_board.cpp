@@ -235,6 +235,8 @@ public:
         m_slot = new DropSlot(group, this);
         m_slot->hide();
         connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { relayout(); });
+        // A taller view shows more cards without this widget changing its size.
+        scroller->viewport()->installEventFilter(this);
     }
 
     void setTasks(const QList<TaskItem> &tasks, const QString &empty)
@@ -380,6 +382,12 @@ protected:
     {
         QWidget::resizeEvent(event);
         relayout();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_scroller->viewport() && event->type() == QEvent::Resize)
+            relayout();
+        return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent *) override
     {

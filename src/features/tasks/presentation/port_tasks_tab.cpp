@@ -176,6 +176,8 @@ _PortTasksContent::_PortTasksContent(TasksApi api, _PortData data, PortTasksTabO
     : QWidget(parent), m_api(api), m_data(std::move(data)), m_options(std::move(options)), _tasks(m_data.tasks)
 {
     m_main = new QWidget;
+    // The main area narrows when the detail pane docks, without the tab changing its own size.
+    m_main->installEventFilter(this);
     m_mainLayout = new QVBoxLayout(m_main);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -677,9 +679,21 @@ void _PortTasksContent::showEvent(QShowEvent *event)
     });
 }
 
+bool _PortTasksContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main && event->type() == QEvent::Resize)
+        _followWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
 void _PortTasksContent::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    _followWidth();
+}
+
+void _PortTasksContent::_followWidth()
+{
     const int width = m_main->width();
     const bool docked = _docked();
     const bool wideNow = boardWide(this) && width >= tableFrom;

@@ -123,8 +123,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Draws again when the main area crosses a width at which the table or toolbar changes form.
+    void _followWidth();
     struct Kept {
         qint64 id;
         TaskItem before;

@@ -64,7 +64,7 @@ class TestPortBoard : public QObject {
             return nullptr;
         m_content = tab->content();
         // The board is built again as the page settles; the one shown with its cards counts.
-        if (!QTest::qWaitFor([this] { return board() && card(board(), 202); }, 5000))
+        if (!QTest::qWaitFor([this] { return board() && card(board(), 202) && card(board(), 208); }, 5000))
             return nullptr;
         return board();
     }

@@ -395,6 +395,30 @@ private slots:
         QCOMPARE(list->liftedIndex(), std::nullopt);
     }
 
+    void tableFormFollowsTheMainAreaWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1000, no pane") << 1000 << true;
+        QTest::newRow("1100, the pane docked beside") << 1100 << false;
+    }
+    void tableFormFollowsTheMainAreaWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP"), width));
+        QVERIFY(c);
+        QTRY_VERIFY(reorderOf(c, TaskGroup::todo));
+        QTRY_VERIFY(laidOut(c));
+        QApplication::processEvents();
+        ReorderList *list = reorderOf(c, TaskGroup::todo);
+        auto *row = static_cast<TaskRow *>(list->rowAt(0));
+        QCOMPARE(row->isWide(), wide);
+        for (auto *box : c->findChildren<BoardGroup *>(QStringLiteral("group:todo")))
+            if (box->isVisible())
+                QCOMPARE(box->captionRow() != nullptr, wide);
+    }
+
     void closedPortHasNoWriteControl()
     {
         PortScreen *screen = open(QStringLiteral("/ports/H3MV9C"));
