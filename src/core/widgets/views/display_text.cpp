@@ -108,8 +108,36 @@ void DisplayText::relayout()
     m_layout.font = m_style.font();
     m_layout.font.setStrikeOut(m_strikeOut);
     m_layout.lineHeight = m_style.lineHeight();
+    forgetSizes();
     updateGeometry();
     update();
+}
+
+void DisplayText::forgetSizes()
+{
+    m_naturalWidth.reset();
+    m_oneLineHeight.reset();
+    m_heights.clear();
+}
+
+double DisplayText::naturalWidth() const
+{
+    if (!m_naturalWidth)
+        m_naturalWidth = m_layout.naturalWidth(m_text);
+    return *m_naturalWidth;
+}
+
+int DisplayText::heightAt(int width) const
+{
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.cend())
+        return *known;
+    const int height = int(std::ceil(m_layout.height(m_text, width)));
+    // A window being resized asks at every width on its way: keep only the recent ones.
+    if (m_heights.size() >= 16)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
 }
 
 void DisplayText::setText(const QString &text)
@@ -117,6 +145,7 @@ void DisplayText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -159,6 +188,7 @@ void DisplayText::setAlignment(Qt::Alignment alignment)
 void DisplayText::setMaxLines(int lines)
 {
     m_layout.maxLines = std::max(0, lines);
+    forgetSizes();
     updateGeometry();
     update();
 }
@@ -178,21 +208,24 @@ int DisplayText::shownLines() const
 
 QSize DisplayText::sizeHint() const
 {
-    const double w = std::min(std::ceil(m_layout.naturalWidth(m_text)), double(maximumWidth()));
-    return QSize(int(w), int(std::ceil(m_layout.height(m_text, w + 1))));
+    const double w = std::min(std::ceil(naturalWidth()), double(maximumWidth()));
+    return QSize(int(w), heightAt(int(w) + 1));
 }
 
 QSize DisplayText::minimumSizeHint() const
 {
-    DisplayTextLayout first = m_layout;
-    first.maxLines = 1;
-    return QSize(0, int(std::ceil(first.height(m_text, first.naturalWidth(m_text) + 1))));
+    if (!m_oneLineHeight) {
+        DisplayTextLayout first = m_layout;
+        first.maxLines = 1;
+        m_oneLineHeight = int(std::ceil(first.height(m_text, naturalWidth() + 1)));
+    }
+    return QSize(0, *m_oneLineHeight);
 }
 
 int DisplayText::heightForWidth(int width) const
 {
     // A layout may offer more than the text may take (an aligned item): it wraps at its maximum.
-    return int(std::ceil(m_layout.height(m_text, std::min(width, maximumWidth()))));
+    return heightAt(std::min(width, maximumWidth()));
 }
 
 void DisplayText::paintEvent(QPaintEvent *)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -66,6 +67,10 @@ protected:
 
 private:
     void relayout();
+    // Layouts ask the same sizes many times; each is measured once until the text or its layout changes.
+    void forgetSizes();
+    double naturalWidth() const;
+    int heightAt(int width) const;
 
     QString m_text;
     TextStyle m_style;
@@ -73,6 +78,9 @@ private:
     std::optional<QColor> m_color;
     bool m_strikeOut = false;
     DisplayTextLayout m_layout;
+    mutable std::optional<double> m_naturalWidth;
+    mutable std::optional<int> m_oneLineHeight;
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace velmora

@@ -109,6 +109,44 @@ private slots:
             QCOMPARE(display->heightForWidth(width), qCeil(look.lineHeight()));
     }
 
+    // Sizes measured before a change are not kept after it: each equals a fresh text's.
+    void sizesFollowChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("longer text") << 0;
+        QTest::newRow("shorter text") << 1;
+        QTest::newRow("line limit") << 2;
+        QTest::newRow("larger style") << 3;
+        QTest::newRow("heavier weight") << 4;
+    }
+    void sizesFollowChanges()
+    {
+        QFETCH(int, change);
+        const QString start = QStringLiteral("Review the copy of the lab results page");
+        const QString longer = start + QStringLiteral(" and the reminder e-mails sent the day before");
+        auto apply = [&](DisplayText *text) {
+            switch (change) {
+            case 0: text->setText(longer); break;
+            case 1: text->setText(QStringLiteral("Lab")); break;
+            case 2: text->setMaxLines(1); break;
+            case 3: text->setStyle(AppTextStyles::display); break;
+            case 4: text->setWeight(QFont::Black); break;
+            }
+        };
+        const int widths[] = {90, 160, 400};
+        auto *measured = m_root->place(new DisplayText(start, AppTextStyles::body, &AppColors::text), 160);
+        for (const int width : widths)
+            QVERIFY(measured->heightForWidth(width) > 0);
+        QVERIFY(measured->sizeHint().height() > 0 && measured->minimumSizeHint().height() > 0);
+        apply(measured);
+        auto *fresh = m_root->place(new DisplayText(start, AppTextStyles::body, &AppColors::text), 160);
+        apply(fresh);
+        for (const int width : widths)
+            QCOMPARE(measured->heightForWidth(width), fresh->heightForWidth(width));
+        QCOMPARE(measured->sizeHint(), fresh->sizeHint());
+        QCOMPARE(measured->minimumSizeHint(), fresh->minimumSizeHint());
+    }
+
     void avatarSlot_data()
     {
         QTest::addColumn<QString>("name");
