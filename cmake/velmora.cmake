@@ -12,6 +12,7 @@ function(velmora_add_test name)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(launcher)
   if(VELMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_waits.h)
     # Leaks are judged by where they were allocated (tools/sanitize/check_leaks.py).
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(launcher ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/sanitize/check_leaks.py
@@ -33,6 +34,7 @@ function(velmora_add_test name)
   if(VELMORA_SANITIZE)
     # The sanitizers make the code several times slower; the limits are for hangs, not speed.
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 6")
+    list(APPEND env "QTEST_FUNCTION_TIMEOUT=1800000")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -34,8 +34,14 @@ inline QCoro::Task<void> driveVoid(QCoro::Task<void> task, std::exception_ptr &e
 }
 } // namespace detail
 
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int awaitLimitMs = 40000; // the sanitizers make everything several times slower
+#else
+inline constexpr int awaitLimitMs = 10000;
+#endif
+
 // Throws std::runtime_error when the coroutine has not finished within the limit.
-template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 10000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = awaitLimitMs)
 {
     QEventLoop loop;
     std::exception_ptr error;

@@ -42,7 +42,7 @@ void loadPortTabsDemo(State &state, PortBook &book)
 {
     constexpr long long portId = 130;
     constexpr long long hour = 3600;
-    state.users.push_back({{"id", 12}, {"username", "noor.a"}, {"full_name", "Noor Aziz"}, {"photo", nullptr},
+    state.users.push_back({{"id", 14}, {"username", "noor.a"}, {"full_name", "Noor Aziz"}, {"photo", nullptr},
                            {"email", "noor.aziz@example.com"}});
     const auto member = [&state](int userId, const char *role, const char *title) {
         return Json{{"user", state.person(userId)}, {"role", role}, {"title", title}};
@@ -68,7 +68,7 @@ void loadPortTabsDemo(State &state, PortBook &book)
     record(4, "request", "UX writer", nullptr, "800", 5 * hour);
     record(6, "candidate", "Embedded engineer", nullptr, "1500.00", 3 * 24 * hour);
     record(7, "rejected", "UX writer", nullptr, "1200", 9 * 24 * hour);
-    record(12, "invited", "Embedded engineer", nullptr, nullptr, 20 * hour);
+    record(14, "invited", "Embedded engineer", nullptr, nullptr, 20 * hour);
 
     // Listed newest first: the pending payment of what is left, then the cancelled try, then the first part.
     book.payments.push_back({{"id", 9401}, {"port", portId}, {"amount", "4000.00"}, {"currency", "USD"},

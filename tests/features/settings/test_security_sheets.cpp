@@ -503,17 +503,19 @@ private slots:
     void closingStopsTheCountdown()
     {
         open();
-        const int before = app().clock.pending();
         auto result = run(showPhoneLinkSheet(m_page, *m_api));
         fault("POST", "/auth/phone/", 200, {{"masked_phone", "+1 ***"}, {"resend_in", 60}, {"bot_url", ""}});
         type("phone", QStringLiteral("+15550100999"));
         type("password", demoPassword);
         press("submit");
         QTRY_VERIFY(field("code")->isVisibleTo(sheet()));
-        QCOMPARE(app().clock.pending(), before + 1);
+        // The page's own timers may come and go meanwhile: the countdown is the one due in a second.
+        const auto countdowns = [this] { return app().clock.nextDelay() > 0ms && app().clock.nextDelay() <= 1s; };
+        QVERIFY(countdowns());
+        const int counting = app().clock.pending();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(result->done);
-        QTRY_COMPARE(app().clock.pending(), before);
+        QTRY_COMPARE(app().clock.pending(), counting - 1);
         app().clock.advance(120s); // nothing reaches the closed sheet
     }
 

@@ -59,6 +59,21 @@ class TestStandinDemo : public QObject {
     Q_OBJECT
 
 private slots:
+    // Demo files are written apart: a person found by id must be the one each file meant.
+    void usersAreOneEach()
+    {
+        StandinServer::Options options;
+        options.benchAccount = true;
+        StandinServer server(options);
+        const auto users = server.withState([](State &s) { return s.users; });
+        std::set<long long> ids;
+        std::set<std::string> names;
+        for (const Json &user : users) {
+            QVERIFY2(ids.insert(user["id"].get<long long>()).second, user.dump().c_str());
+            QVERIFY2(names.insert(user["username"].get<std::string>()).second, user.dump().c_str());
+        }
+    }
+
     void portsCarryEveryKeyAndEveryStatus()
     {
         StandinServer server;

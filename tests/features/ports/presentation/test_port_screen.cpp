@@ -70,7 +70,7 @@ class TestPortScreen : public QObject {
         QApplication::processEvents();
         auto *screen = app().root->findChild<PortScreen *>();
         if (screen && wait)
-            QTest::qWaitFor([screen] { return screen->port() || screen->loadError(); }, 5000);
+            QTest::qWaitFor([screen] { return screen->port() || screen->loadError(); }, test::awaitLimitMs);
         return screen;
     }
 

@@ -32,7 +32,7 @@ class TestBoardScreen : public QObject {
             test::await(test::signInAs(m_app->services->auth(), login));
         // On the test's surface under the root view, as the shell's branch holds it.
         BoardScreen *screen = m_app->place(new BoardScreen, 1);
-        if (!screen || !QTest::qWaitFor([screen] { return screen->asyncView() && screen->asyncView()->isLoaded(); }, 5000))
+        if (!screen || !QTest::qWaitFor([screen] { return screen->asyncView() && screen->asyncView()->isLoaded(); }, test::awaitLimitMs))
             return nullptr;
         QApplication::processEvents();
         return screen;

@@ -57,14 +57,14 @@ class TestPortBoard : public QObject {
                     return tab;
             return nullptr;
         };
-        if (!QTest::qWaitFor([&] { return shownTab() != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return shownTab() != nullptr; }, test::awaitLimitMs))
             return nullptr;
         PortTasksTab *tab = shownTab();
-        if (!QTest::qWaitFor([tab] { return tab->content() && tab->content()->findChild<PortBoard *>(); }, 5000))
+        if (!QTest::qWaitFor([tab] { return tab->content() && tab->content()->findChild<PortBoard *>(); }, test::awaitLimitMs))
             return nullptr;
         m_content = tab->content();
         // The board is built again as the page settles; the one shown with its cards counts.
-        if (!QTest::qWaitFor([this] { return board() && card(board(), 202) && card(board(), 208); }, 5000))
+        if (!QTest::qWaitFor([this] { return board() && card(board(), 202) && card(board(), 208); }, test::awaitLimitMs))
             return nullptr;
         return board();
     }

@@ -48,10 +48,10 @@ class TestPortTasksTab : public QObject {
 
     _PortTasksContent *content(PortScreen *screen)
     {
-        if (!QTest::qWaitFor([screen] { return qobject_cast<PortTasksTab *>(screen->tabBody()); }, 5000))
+        if (!QTest::qWaitFor([screen] { return qobject_cast<PortTasksTab *>(screen->tabBody()); }, test::awaitLimitMs))
             return nullptr;
         auto *tab = qobject_cast<PortTasksTab *>(screen->tabBody());
-        if (!QTest::qWaitFor([tab] { return tab->content() != nullptr; }, 5000))
+        if (!QTest::qWaitFor([tab] { return tab->content() != nullptr; }, test::awaitLimitMs))
             return nullptr;
         return tab->content();
     }
@@ -284,7 +284,7 @@ private slots:
         _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
         QVERIFY(c);
         QTRY_VERIFY(reorderOf(c, TaskGroup::todo));
-        ReorderList *list = reorderOf(c, TaskGroup::todo);
+        QPointer<ReorderList> list = reorderOf(c, TaskGroup::todo);
         const QList<TaskItem> column = c->_in(TaskGroup::todo);
         QCOMPARE(ids(column), (QList<qint64>{202, 204, 208}));
         server().clearRequests();
@@ -305,7 +305,8 @@ private slots:
         const int before = c->settled();
         QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {},
                             list->mapTo(m_app->window.get(), QPoint(list->width() / 2, 4)));
-        QVERIFY(!list->liftedView() || list->liftedIndex() == std::nullopt);
+        // The drop may rebuild the rows at once: the list is then gone, and nothing hangs over the page.
+        QVERIFY(!list || !list->liftedView() || list->liftedIndex() == std::nullopt);
         // Shown at once: the top of the group, half the first order.
         QCOMPARE(find(c, 208)->order, column.first().order / 2);
         QCOMPARE(ids(c->_in(TaskGroup::todo)), (QList<qint64>{208, 202, 204}));

@@ -36,7 +36,7 @@ struct BlockStage {
     {
         app.signIn();
         // The sign-in's own look at the running timers ends before the test sets them.
-        if (!QTest::qWaitFor([this] { return !app.services->runningTimers.value()->empty(); }, 5000))
+        if (!QTest::qWaitFor([this] { return !app.services->runningTimers.value()->empty(); }, test::awaitLimitMs))
             qWarning("the running timers were not read");
     }
     void set(std::vector<TimerEntry> entries)
