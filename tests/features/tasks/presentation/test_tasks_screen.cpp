@@ -603,6 +603,8 @@ private slots:
         QTest::newRow("900 dark") << 900 << true << "en";
         QTest::newRow("1100 light") << 1100 << false << "en";
         QTest::newRow("1100 arabic dark") << 1100 << true << "ar";
+        QTest::newRow("900 arabic light") << 900 << false << "ar";
+        QTest::newRow("480 arabic dark") << 480 << true << "ar";
     }
     void snapshots()
     {
@@ -614,10 +616,20 @@ private slots:
         m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         m_app->setLanguage(language);
         QTRY_VERIFY(!content->rows().isEmpty());
-        const QImage image = m_app->snapshot(QStringLiteral("tasks_screen_%1_%2_%3")
-                                                 .arg(width)
-                                                 .arg(dark ? "dark" : "light", language));
-        QVERIFY(!image.isNull());
+        const QString name = QStringLiteral("tasks_screen_%1_%2_%3").arg(width).arg(dark ? "dark" : "light", language);
+        QVERIFY(!m_app->snapshot(name).isNull());
+        // The filter modal of the narrow layout, and a docked detail in the split one.
+        if (content->filterButton()) {
+            QVERIFY(content->filterButton()->activate());
+            QTRY_VERIFY(ModalOverlay::top());
+            QVERIFY(!m_app->snapshot(name + QStringLiteral("_filters")).isNull());
+        } else if (content->_split()) {
+            test::await(content->_open(content->_visible().first()));
+            QTRY_VERIFY(content->host()->pane());
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            QVERIFY(!m_app->snapshot(name + QStringLiteral("_detail")).isNull());
+        }
     }
 };
 
