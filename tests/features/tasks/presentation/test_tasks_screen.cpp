@@ -435,6 +435,29 @@ private slots:
         QVERIFY(!content->rows().isEmpty());
     }
 
+    // The port sheet of the wide toolbar: a port sets the filter, "All ports" clears it.
+    void portSheet()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1000);
+        QVERIFY(content);
+        const _TasksContent::PortEntry port = content->_filterPorts().last();
+        const auto pick = [&](const QString &title) {
+            auto *select = content->toolbar()->findChild<SelectButton *>(QStringLiteral("portFilter"));
+            QVERIFY(select && select->activate());
+            QTRY_VERIFY(ModalOverlay::top());
+            SelectTile *tile = nullptr;
+            for (SelectTile *t : ModalOverlay::top()->findChildren<SelectTile *>())
+                if (t->title().contains(title))
+                    tile = t;
+            QVERIFY(tile && tile->activate());
+            QTRY_VERIFY(!ModalOverlay::top());
+        };
+        pick(port.name);
+        QTRY_COMPARE(content->filter().portId, std::optional<qint64>(port.id));
+        pick(QStringLiteral("All ports"));
+        QTRY_VERIFY(!content->filter().portId);
+    }
+
     // The narrow toolbar's filter button shows its dot while a filter is set; the modal shows
     // every change at once.
     void filterModal()
