@@ -11,6 +11,7 @@
 #include "core/widgets/controls/toolbar_follower.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <QScrollArea>
@@ -124,6 +125,7 @@ private:
 Chip::Chip(ChoiceOption<QVariant> option, QWidget *parent)
     : Pressable(parent), m_option(std::move(option)), m_toolbar(new ToolbarFollower(this, [this] {
           updateGeometry();
+          placeLeading();
           update();
       })),
       m_selection(this, AppMotion::state), m_highlight(this, AppMotion::state)
@@ -136,10 +138,60 @@ Chip::Chip(ChoiceOption<QVariant> option, QWidget *parent)
 
 Chip::~Chip() = default;
 
-void Chip::setChosen(bool chosen)
+void Chip::setChosen(bool chosen, bool animate)
 {
     setSelected(chosen);
-    m_selection.animateTo(chosen ? 1 : 0);
+    if (animate)
+        m_selection.animateTo(chosen ? 1 : 0);
+    else
+        m_selection.jumpTo(chosen ? 1 : 0);
+}
+
+void Chip::setLeading(QWidget *leading)
+{
+    if (m_leading)
+        m_leading->deleteLater();
+    m_leading = leading;
+    if (m_leading) {
+        m_leading->setParent(this);
+        m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_leading->show();
+    }
+    updateGeometry();
+    placeLeading();
+}
+
+void Chip::setMaxLabelWidth(double width)
+{
+    m_maxLabelWidth = width;
+    updateGeometry();
+}
+
+double Chip::labelWidth() const
+{
+    const double natural = paint::textWidth(labelFont(), m_option.label);
+    return m_maxLabelWidth > 0 ? std::min(natural, m_maxLabelWidth) : natural;
+}
+
+void Chip::placeLeading()
+{
+    if (!m_leading)
+        return;
+    const QSize hint = m_leading->sizeHint();
+    const QRectF r(padding(), (height() - hint.height()) / 2.0, hint.width(), hint.height());
+    m_leading->setGeometry(paint::visual(layoutDirection(), rect(), r).toRect());
+}
+
+void Chip::resizeEvent(QResizeEvent *)
+{
+    placeLeading();
+}
+
+void Chip::changeEvent(QEvent *event)
+{
+    Pressable::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeLeading();
 }
 
 double Chip::bodyHeight() const
@@ -157,7 +209,9 @@ double Chip::padding() const
 double Chip::fixedWidth() const
 {
     double w = 2 * padding();
-    if (m_option.icon)
+    if (m_leading)
+        w += m_leading->sizeHint().width() + innerGap;
+    else if (m_option.icon)
         w += iconSize + innerGap;
     if (m_option.count)
         w += innerGap + paint::textWidth(countFont(), QString::number(*m_option.count));
@@ -166,7 +220,7 @@ double Chip::fixedWidth() const
 
 QSize Chip::sizeHint() const
 {
-    const double w = fixedWidth() + paint::textWidth(labelFont(), m_option.label);
+    const double w = fixedWidth() + labelWidth();
     return {int(std::ceil(w)), int(TapArea::areaHeight)};
 }
 
@@ -208,7 +262,9 @@ void Chip::paintEvent(QPaintEvent *)
     const QRectF bounds = rect();
     const double cy = l.body.center().y();
     double x = l.padding;
-    if (m_option.icon) {
+    if (m_leading) {
+        x += m_leading->sizeHint().width() + innerGap;
+    } else if (m_option.icon) {
         const QRectF r(x, cy - iconSize / 2, iconSize, iconSize);
         AppIcon::paint(p, paint::visual(layoutDirection(), bounds, r), *m_option.icon, iconStroke, l.foreground,
                        layoutDirection());

@@ -3,6 +3,7 @@
 #include "core/widgets/paint/animation.h"
 #include "core/widgets/controls/choice_control.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <type_traits>
@@ -67,9 +68,14 @@ public:
 
     const ChoiceOption<QVariant> &option() const { return m_option; }
     bool isChosen() const { return selected().value_or(false); }
-    void setChosen(bool chosen);
+    // A chip made in its state takes it without animating.
+    void setChosen(bool chosen, bool animate = true);
     // Cut the label with an ellipsis below its natural width (never inside a scrolling row).
     void setMayShrink(bool mayShrink) { m_mayShrink = mayShrink; }
+    // A view drawn before the label in place of the option's icon (a mark); the chip takes it over.
+    void setLeading(QWidget *leading);
+    // The label is cut with an ellipsis beyond this width.
+    void setMaxLabelWidth(double width);
 
     struct Look {
         QRectF body;
@@ -87,14 +93,20 @@ public:
 protected:
     void pressStateChanged(const PressState &state) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void placeLeading();
+    double labelWidth() const;
     double bodyHeight() const;
     double padding() const;
     double fixedWidth() const;
 
     ChoiceOption<QVariant> m_option;
     bool m_mayShrink = true;
+    QPointer<QWidget> m_leading;
+    double m_maxLabelWidth = 0; // 0: no limit
     ToolbarFollower *m_toolbar;
     AnimatedValue m_selection;
     AnimatedValue m_highlight;

@@ -166,6 +166,14 @@ bool _RunningTimers::event(QEvent *event)
             logFailure(className, error);
         }
     }
+    // Its texts follow the language, like every view's.
+    if (event->type() == QEvent::LanguageChange && m_placed) {
+        try {
+            _rebuild();
+        } catch (const std::exception &error) {
+            logFailure(className, error);
+        }
+    }
     return QWidget::event(event);
 }
 

@@ -10,6 +10,8 @@
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/chip_group.h"
 #include "core/widgets/overlays/run_action.h"
+#include "core/widgets/side_pane/side_pane.h"
+#include "core/widgets/side_pane/side_pane_host.h"
 #include "core/widgets/views/async_view.h"
 #include "core/widgets/views/empty_state.h"
 #include "core/widgets/views/l10n_context.h"
@@ -19,12 +21,15 @@
 #include "features/tasks/presentation/task_buttons.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
+#include "features/tasks/presentation/task_editor.h"
 #include "features/tasks/presentation/task_openers.h"
 #include "features/tasks/presentation/task_overview.h"
+#include "features/tasks/presentation/task_quick_add.h"
 #include "features/tasks/presentation/task_row.h"
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,9 +55,10 @@ _TasksContent::_TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent)
     m_scopeTeam = m_services->store().readString(QString::fromLatin1(scopeKey)) != QStringLiteral("mine");
     m_createPort = _firstWritable();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *main = new QWidget;
+    m_mainLayout = new QVBoxLayout(main);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -61,7 +67,24 @@ _TasksContent::_TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
-    layout->addWidget(m_scroll, 1);
+    m_mainLayout->addWidget(m_scroll, 1);
+    QPointer<_TasksContent> self(this);
+    m_host = new SidePaneHost(
+        m_services->store(), main, nullptr, {}, nullptr,
+        [self] {
+            if (self && self->m_opened) {
+                self->m_opened.reset();
+                self->_rebuild();
+            }
+        },
+        [self](int delta) {
+            if (self)
+                self->_step(delta);
+        });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_host);
     _rebuild();
 }
 
@@ -139,6 +162,76 @@ std::optional<qint64> _TasksContent::_firstWritable() const
     if (writable.isEmpty())
         return std::nullopt;
     return writable.first().id;
+}
+
+bool _TasksContent::_filtered() const
+{
+    return m_filter.portId.has_value() || m_filter.highOnly;
+}
+
+QList<_TasksContent::PortEntry> _TasksContent::_taskPorts(const QList<TaskItem> &tasks) const
+{
+    QList<PortEntry> entries;
+    QSet<qint64> seen;
+    for (const TaskItem &task : tasks) {
+        if (seen.contains(task.portId))
+            continue;
+        seen.insert(task.portId);
+        const std::optional<PortRef> port = _portOf(task.portId);
+        entries.append({task.portId, port ? port->name : task.portUid});
+    }
+    return entries;
+}
+
+QList<_TasksContent::PortEntry> _TasksContent::_filterPorts() const
+{
+    QList<PortEntry> ports = _taskPorts(_tasks());
+    std::stable_sort(ports.begin(), ports.end(), [](const PortEntry &a, const PortEntry &b) { return a.name < b.name; });
+    return ports;
+}
+
+QString _TasksContent::_tabLabel(MyTab tab) const
+{
+    const AppLocalizations &l10n = L10nContext::l10n(this);
+    switch (tab) {
+    case MyTab::active:
+        return l10n.taskTabActive();
+    case MyTab::doing:
+        return l10n.taskTabDoing();
+    case MyTab::done:
+        return l10n.taskTabDone();
+    case MyTab::all:
+        return l10n.commonAll2();
+    }
+    return {};
+}
+
+QList<TaskItem> _TasksContent::_visible() const
+{
+    QList<TaskItem> visible;
+    for (const StatusGroup &group : groupByStatus(applyFilter(inTab(_tasks(), m_tab), m_filter), m_tab))
+        if (!m_collapsed.contains(group.group))
+            visible += group.tasks;
+    return visible;
+}
+
+std::optional<TaskItem> _TasksContent::_opened() const
+{
+    if (m_opened)
+        for (const TaskItem &task : m_all)
+            if (task.id == *m_opened)
+                return task;
+    return std::nullopt;
+}
+
+bool _TasksContent::_wide() const
+{
+    return boardWide(this);
+}
+
+bool _TasksContent::_split() const
+{
+    return _wide() && window()->width() >= splitFrom;
 }
 
 void _TasksContent::setTab(MyTab tab)
@@ -354,6 +447,12 @@ QCoro::Task<void> _TasksContent::_reopen(TaskItem task)
 
 QCoro::Task<void> _TasksContent::_open(TaskItem task)
 {
+    if (_split()) {
+        // A second click on the opened row closes the pane.
+        m_opened = m_opened == task.id ? std::nullopt : std::optional<qint64>(task.id);
+        _rebuild();
+        co_return;
+    }
     QPointer<_TasksContent> self(this);
     const qint64 id = task.id;
     auto onChanged = [self](TaskItem changed) {
@@ -386,6 +485,119 @@ void _TasksContent::_remove(qint64 id)
 {
     m_all.removeIf([id](const TaskItem &t) { return t.id == id; });
     _rebuild();
+}
+
+QWidget *_TasksContent::_detailPanel()
+{
+    const std::optional<TaskItem> opened = _opened();
+    if (!opened) {
+        if (m_host->pane())
+            m_host->setPane(nullptr, {});
+        return nullptr;
+    }
+    QPointer<_TasksContent> self(this);
+    const qint64 id = opened->id;
+    TaskDetail::Actions actions;
+    actions.onChanged = [self](const TaskItem &changed) {
+        if (self)
+            self->_replace(changed);
+    };
+    actions.onDeleted = [self, id] {
+        if (self)
+            self->_remove(id);
+    };
+    actions.onTimerStarted = [self, id] {
+        if (self)
+            self->_pauseOthers(id);
+    };
+    actions.onClose = [self] {
+        if (self && self->m_opened) {
+            self->m_opened.reset();
+            self->_rebuild();
+        }
+    };
+    dockTaskDetail(m_host, m_api, *opened, _portOf(opened->portId), _me(), std::move(actions));
+    return m_host->pane();
+}
+
+void _TasksContent::_step(int delta)
+{
+    const std::optional<qint64> next = stepFrom(_visible(), m_opened, delta);
+    if (!next)
+        return;
+    m_opened = next;
+    _rebuild();
+}
+
+QCoro::Task<void> _TasksContent::_create()
+{
+    QPointer<_TasksContent> self(this);
+    const QList<PortRef> writable = _writable();
+    TaskEditorOptions options;
+    // The filter's port is preselected only where new tasks may go.
+    options.portId = m_createPort;
+    if (m_filter.portId && std::any_of(writable.begin(), writable.end(),
+                                       [this](const PortRef &p) { return p.id == *m_filter.portId; }))
+        options.portId = m_filter.portId;
+    auto opening = showTaskEditor(this, m_api, _me(), writable, std::move(options));
+    const std::optional<TaskItem> created = co_await std::move(opening);
+    if (!self || !created)
+        co_return;
+    m_tab = MyTab::active;
+    _replace(*created);
+}
+
+TaskQuickAdd *_TasksContent::_quickField()
+{
+    QPointer<_TasksContent> self(this);
+    TaskQuickAdd::Inputs inputs{m_api, _writable(), m_createPort,
+                                [self](const TaskItem &task) {
+                                    if (self)
+                                        self->_quickCreated(task);
+                                },
+                                [self](qint64 portId) {
+                                    if (!self)
+                                        return;
+                                    self->m_createPort = portId;
+                                    self->_quickField();
+                                },
+                                false};
+    // One row for the content's life, so what is typed survives every redraw.
+    if (!m_quick)
+        m_quick = new TaskQuickAdd(inputs);
+    else
+        m_quick->setInputs(inputs);
+    return m_quick;
+}
+
+void _TasksContent::_quickCreated(const TaskItem &task)
+{
+    // The new task must be seen: Mine switches to Team when it is not the user's.
+    if (!_teamScope() && !task.isAssignedTo(_me()))
+        _setScope(true);
+    _replace(task);
+}
+
+QWidget *_TasksContent::_overview(bool inPane)
+{
+    TaskOverviewOptions options;
+    options.team = _teamScope();
+    options.portName = [this](qint64 id) {
+        const std::optional<PortRef> port = _portOf(id);
+        return port ? port->name : QString();
+    };
+    QPointer<_TasksContent> self(this);
+    options.onGroup = [self](TaskGroup group) {
+        if (self)
+            self->setTab(group == TaskGroup::todo   ? MyTab::active
+                         : group == TaskGroup::done ? MyTab::done
+                                                    : MyTab::doing);
+    };
+    if (inPane) {
+        options.tip = L10nContext::l10n(this).taskSelectHint();
+        return new TaskOverview(_tasks(), options, m_host);
+    }
+    return new PaneCard(new TaskOverview(_tasks(), options, m_listBody), m_listBody);
 }
 
 void _TasksContent::_setScope(bool team)
@@ -422,7 +634,24 @@ TaskRow *_TasksContent::rowOf(qint64 taskId) const
 
 void _TasksContent::_rebuild()
 {
+    m_lastWide = _wide();
+    m_lastSplit = _split();
+    if (!m_lastSplit)
+        m_opened.reset();
+    if (m_toolbar) {
+        m_mainLayout->removeWidget(m_toolbar);
+        m_toolbar->hide();
+        m_toolbar->deleteLater();
+    }
+    m_toolbar = m_lastWide ? _toolbar() : _compactToolbar();
+    m_mainLayout->insertWidget(0, m_toolbar);
+
     const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The quick add outlives the list it stands in.
+    if (m_quick) {
+        m_quick->hide();
+        m_quick->setParent(this);
+    }
     if (m_listBody)
         m_listBody->deleteLater();
     m_groups.clear();
@@ -439,6 +668,20 @@ void _TasksContent::_rebuild()
     _listOf(layout, m_scroll->viewport()->width());
     layout->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    _updatePane();
+}
+
+void _TasksContent::_updatePane()
+{
+    if (!m_lastSplit) {
+        if (m_host->pane())
+            m_host->setPane(nullptr, {});
+        if (m_host->emptyPane())
+            m_host->setEmptyPane(nullptr);
+        return;
+    }
+    _detailPanel();
+    m_host->setEmptyPane(_overview(true));
 }
 
 void _TasksContent::_listOf(QVBoxLayout *layout, double width)
@@ -467,6 +710,13 @@ void _TasksContent::_listOf(QVBoxLayout *layout, double width)
     // Placed first: the block looks up the services when it changes.
     layout->addWidget(m_timers);
     m_timers->setBusy(m_busy);
+
+    m_quickShown = !_writable().isEmpty() && m_tab != MyTab::done;
+    if (m_quickShown) {
+        layout->addWidget(_quickField());
+        m_quick->show();
+        layout->addSpacing(groupGap);
+    }
 
     if (groups.isEmpty()) {
         const bool filtered = m_filter.portId || m_filter.highOnly;
@@ -516,19 +766,10 @@ void _TasksContent::_listOf(QVBoxLayout *layout, double width)
         layout->addSpacing(groupGap);
     }
 
-    if (!tasks.isEmpty()) {
-        TaskOverviewOptions options;
-        options.team = _teamScope();
-        options.portName = [this](qint64 id) {
-            const std::optional<PortRef> port = _portOf(id);
-            return port ? port->name : QString();
-        };
-        options.onGroup = [this](TaskGroup group) {
-            setTab(group == TaskGroup::todo   ? MyTab::active
-                   : group == TaskGroup::done ? MyTab::done
-                                              : MyTab::doing);
-        };
-        layout->addWidget(new TaskOverview(tasks, options, m_listBody));
+    m_listOverview = nullptr;
+    if (!tasks.isEmpty() && !_split()) {
+        m_listOverview = _overview(false);
+        layout->addWidget(m_listOverview);
     }
 }
 
@@ -537,12 +778,29 @@ bool _TasksContent::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const bool table = boardWide(this) && m_scroll->viewport()->width() >= tableFrom;
         if (table != m_table)
-            QMetaObject::invokeMethod(this, [self = QPointer<_TasksContent>(this)] {
-                if (self)
-                    self->_rebuild();
-            }, Qt::QueuedConnection);
+            _relayoutSoon();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void _TasksContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (_wide() != m_lastWide || _split() != m_lastSplit)
+        _relayoutSoon();
+}
+
+void _TasksContent::_relayoutSoon()
+{
+    if (m_relayoutQueued)
+        return;
+    m_relayoutQueued = true;
+    QMetaObject::invokeMethod(this, [self = QPointer<_TasksContent>(this)] {
+        if (!self)
+            return;
+        self->m_relayoutQueued = false;
+        self->_rebuild();
+    }, Qt::QueuedConnection);
 }
 
 void _TasksContent::changeEvent(QEvent *event)

@@ -7,6 +7,7 @@
 #include "features/tasks/data/tasks_api.h"
 #include "features/tasks/data/timer_entry.h"
 #include "features/tasks/presentation/running_timers.h"
+#include "features/tasks/presentation/task_quick_add.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,10 +24,12 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class AppIconButton;
 class AppScaffold;
 class AppServices;
 class AsyncViewBase;
 class BoardGroup;
+class SidePaneHost;
 class TaskRow;
 
 // One load of the screen: the user's team ports and their board tasks, in the service's order.
@@ -43,6 +46,14 @@ class _TasksContent : public QWidget {
 public:
     static constexpr const char *scopeKey = "velmora.tasks.scope";
     static constexpr double tableFrom = 760;
+    static constexpr int splitFrom = 1100;
+
+    // A port as the filters offer it: its id and the name shown.
+    struct PortEntry {
+        qint64 id;
+        QString name;
+        bool operator==(const PortEntry &) const = default;
+    };
 
     _TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent = nullptr);
     ~_TasksContent() override;
@@ -64,6 +75,18 @@ public:
     void setFilter(const TaskFilter &filter);
     std::optional<qint64> createPort() const { return m_createPort; }
     std::optional<qint64> busyId() const { return m_busy; }
+    std::optional<qint64> openedId() const { return m_opened; }
+    bool _filtered() const;
+    // One entry per port met in the tasks, in the order first met.
+    QList<PortEntry> _taskPorts(const QList<TaskItem> &tasks) const;
+    // The ports of the scope's tasks, by name: what the port filters offer.
+    QList<PortEntry> _filterPorts() const;
+    QString _tabLabel(MyTab tab) const;
+    // The tasks of the list in the order shown, without the collapsed groups.
+    QList<TaskItem> _visible() const;
+    std::optional<TaskItem> _opened() const;
+    bool _wide() const;
+    bool _split() const;
     const QSet<TaskGroup> &collapsed() const { return m_collapsed; }
     void toggleGroup(TaskGroup group);
 
@@ -73,6 +96,14 @@ public:
     TaskRow *rowOf(qint64 taskId) const;
     // The running-timers block at the top of the list.
     _RunningTimers *runningTimers() const { return m_timers; }
+    // Null while the list offers none.
+    TaskQuickAdd *quickAdd() const { return m_quickShown ? m_quick.data() : nullptr; }
+    QWidget *toolbar() const { return m_toolbar; }
+    // The narrow toolbar's filter button, null in the wide layout.
+    AppIconButton *filterButton() const { return m_filterButton; }
+    SidePaneHost *host() const { return m_host; }
+    // The overview at the end of the list, null in the split layout.
+    QWidget *listOverview() const { return m_listOverview; }
 
     // The actions; each is also what the controls call.
     QCoro::Task<void> _timer(TaskItem task, bool start);
@@ -83,18 +114,38 @@ public:
     QCoro::Task<void> _reopen(TaskItem task);
     QCoro::Task<void> _open(TaskItem task);
     void _openEntry(const TimerEntry &entry);
+    QWidget *_detailPanel();
+    void _step(int delta);
     void _remove(qint64 id);
+    QCoro::Task<void> _create();
+    TaskQuickAdd *_quickField();
+    void _quickCreated(const TaskItem &task);
+    QWidget *_overview(bool inPane);
     void _setScope(bool team);
     bool _mayAct(const TaskItem &task) const;
     bool _canMove(const TaskItem &task) const;
     // The control at the end of a task's row, null for none.
     QWidget *_action(const TaskItem &task);
 
+    // The toolbars and the filters.
+    QWidget *_toolbar();
+    QWidget *_compactToolbar();
+    QWidget *_filters();
+    QCoro::Task<void> _pickFilterPort(QList<PortEntry> ports);
+    void _openFilters();
+    // The filter modal's views; `update` applies a change and redraws the screen and the modal.
+    QList<QWidget *> _panel(std::function<void(std::function<void()>)> update);
+
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *_tabChips(bool singleRow);
+    QWidget *_scopeSwitch(bool raised);
+    void _updatePane();
+    void _relayoutSoon();
     static bool _manages(const PortRef &port);
     std::optional<qint64> _firstWritable() const;
     void _start(QCoro::Task<void> task);
@@ -116,8 +167,18 @@ private:
     std::optional<qint64> m_opened;
     QSet<TaskGroup> m_collapsed;
     bool m_table = false;
+    bool m_lastWide = false;
+    bool m_lastSplit = false;
+    bool m_relayoutQueued = false;
 
+    SidePaneHost *m_host = nullptr;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QPointer<QWidget> m_toolbar;
+    QPointer<AppIconButton> m_filterButton;
     QScrollArea *m_scroll = nullptr;
+    QPointer<TaskQuickAdd> m_quick;
+    bool m_quickShown = false;
+    QPointer<QWidget> m_listOverview;
     QPointer<_RunningTimers> m_timers;
     QPointer<QWidget> m_listBody;
     QList<BoardGroup *> m_groups;

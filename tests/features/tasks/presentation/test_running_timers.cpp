@@ -198,6 +198,19 @@ private slots:
         QVERIFY(block->teamTimers()->elapsed().first()->text() != before.first());
     }
 
+    // A language switch while the block shows reaches its texts.
+    void followsTheLanguage()
+    {
+        BlockStage stage;
+        stage.set({running(1, 7, 1, stage.now().addSecs(-60)), running(2, 8, 4, stage.now().addSecs(-60))});
+        _RunningTimers *block = stage.place();
+        QCOMPARE(block->myTimer()->caption()->text(), en().taskTimerRunning());
+        stage.app.setLanguage(QStringLiteral("ar"));
+        const std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(u"ar");
+        QTRY_COMPARE(block->myTimer()->caption()->text(), ar->taskTimerRunning());
+        QCOMPARE(block->myTimer()->pauseButton()->label(), ar->taskPause());
+    }
+
     void snapshots_data()
     {
         QTest::addColumn<int>("width");

@@ -3,19 +3,34 @@
 #include "app/shell/app_scaffold.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/board/board_group.h"
+#include "core/widgets/board/board_row.h"
 #include "core/widgets/board/status_cell.h"
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/select_tile.h"
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/views/async_view.h"
 #include "core/widgets/controls/app_button.h"
+#include "core/widgets/controls/app_text_field.h"
+#include <QLineEdit>
+#include "core/widgets/controls/chip_group.h"
+#include "core/widgets/controls/segmented_control.h"
+#include "core/widgets/controls/select_button.h"
+#include "core/widgets/views/display_text.h"
+#include "core/widgets/views/empty_state.h"
+#include "core/widgets/side_pane/side_pane_host.h"
+#include "features/tasks/presentation/task_detail.h"
+#include "features/tasks/presentation/task_editor.h"
+#include "features/tasks/presentation/task_quick_add.h"
 #include "features/tasks/presentation/running_timers.h"
 #include "features/tasks/presentation/task_buttons.h"
 #include "features/tasks/presentation/task_row.h"
+#include "features/tasks/presentation/tasks_filters.h"
 #include "features/tasks/presentation/tasks_screen.h"
 #include "support/app_fixture.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace velmora;
 
@@ -55,7 +70,11 @@ class TestTasksScreen : public QObject {
         m_app = std::make_unique<test::HostedApp>(width, 820);
         if (storedScope)
             test::await(m_app->store->writeString(QString::fromLatin1(_TasksContent::scopeKey), *storedScope));
-        m_app->signIn(login);
+        if (login == u"dilnoza")
+            m_app->signIn(login);
+        else
+            test::await(test::signInAs(m_app->services->auth(), login, QStringLiteral("telegram"),
+                                       QString::fromLatin1(standin::demoTelegramCode)));
         auto *screen = m_app->place(new TasksScreen, 1);
         if (!QTest::qWaitFor([screen] { return screen->content() != nullptr; }, 10000))
             return nullptr;
@@ -277,10 +296,18 @@ private slots:
         QCOMPARE(content->all().size(), count);
     }
 
-    // Someone who manages nothing sees only what is assigned to them, whatever was stored.
+    // Someone who manages nothing sees only what is assigned to them, whatever was stored, and
+    // gets no switch, no "New task" and no quick add.
+    void managerlessSeesAssignedOnly_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000;
+        QTest::newRow("narrow") << 480;
+    }
     void managerlessSeesAssignedOnly()
     {
-        _TasksContent *content = open(QStringLiteral("dilnoza"), 1100, QStringLiteral("team"));
+        QFETCH(int, width);
+        _TasksContent *content = open(QStringLiteral("dilnoza"), width, QStringLiteral("team"));
         QVERIFY(content);
         auto loaded = std::make_shared<_Loaded>();
         loaded->tasks = content->all();
@@ -297,6 +324,9 @@ private slots:
         const qint64 me = content->_me();
         for (const TaskItem &task : content->_tasks())
             QVERIFY(task.isAssignedTo(me));
+        QVERIFY(!content->toolbar()->findChild<QWidget *>(QStringLiteral("scope")));
+        QVERIFY(!content->toolbar()->findChild<QWidget *>(QStringLiteral("newTask")));
+        QVERIFY(!content->quickAdd());
     }
 
     // No stored choice: Team; Mine is stored as "mine".
@@ -325,6 +355,268 @@ private slots:
         QVERIFY(port->status != QStringLiteral("done"));
     }
 
+    // --- toolbars and filters
+
+    // The tab counts are those of the scope before the port and priority filters.
+    void tabCountsComeBeforeTheFilters()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1000);
+        QVERIFY(content);
+        content->setFilter(content->filter().copyWith({.portId = content->all().first().portId, .highOnly = true}));
+        auto *tabs = content->toolbar()->findChild<ChipGroup *>(QStringLiteral("tabs"));
+        QVERIFY(tabs);
+        const QList<MyTab> order{MyTab::active, MyTab::doing, MyTab::done, MyTab::all};
+        QCOMPARE(tabs->chips().size(), order.size());
+        for (int i = 0; i < order.size(); ++i) {
+            auto *chip = qobject_cast<Chip *>(tabs->chips()[i]);
+            QCOMPARE(chip->option().count, std::optional<int>(int(tabCount(content->_tasks(), order[i]))));
+        }
+        QVERIFY(tabCount(content->_tasks(), MyTab::all) > tabCount(applyFilter(content->_tasks(), content->filter()), MyTab::all));
+    }
+
+    // The port select (and the panel's port section) needs tasks of two ports; a filter port no
+    // longer among the tasks keeps filtering, with the empty text and the clear button.
+    void portFilter_data()
+    {
+        QTest::addColumn<bool>("onePort");
+        QTest::newRow("several ports") << false;
+        QTest::newRow("one port left") << true;
+    }
+    void portFilter()
+    {
+        QFETCH(bool, onePort);
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1000);
+        QVERIFY(content);
+        const QList<_TasksContent::PortEntry> ports = content->_filterPorts();
+        QVERIFY(ports.size() >= 3);
+        QVERIFY(std::is_sorted(ports.begin(), ports.end(), [](auto &a, auto &b) { return a.name < b.name; }));
+        auto *select = content->toolbar()->findChild<SelectButton *>(QStringLiteral("portFilter"));
+        QVERIFY(select);
+        QCOMPARE(select->label(), QStringLiteral("All ports"));
+        QVERIFY(!select->isActive());
+        const qint64 gone = ports.first().id;
+        qint64 kept = 0;
+        for (const TaskItem &task : inTab(content->_tasks(), MyTab::active))
+            if (!kept && task.portId != gone)
+                kept = task.portId;
+        content->setFilter(content->filter().copyWith({.portId = gone}));
+        select = content->toolbar()->findChild<SelectButton *>(QStringLiteral("portFilter"));
+        QCOMPARE(select->label(), ports.first().name);
+        QVERIFY(select->isActive());
+        for (TaskRow *row : content->rows())
+            QCOMPARE(row->task().portId, gone);
+
+        // A reload without that port's tasks, and maybe with one port only.
+        auto loaded = std::make_shared<_Loaded>();
+        loaded->ports = content->_ports();
+        for (const TaskItem &task : content->all())
+            if (task.portId != gone && (!onePort || task.portId == kept))
+                loaded->tasks.append(task);
+        content->setLoaded(loaded);
+        QCOMPARE(content->filter().portId, std::optional<qint64>(gone));
+        QVERIFY(content->rows().isEmpty());
+        select = content->toolbar()->findChild<SelectButton *>(QStringLiteral("portFilter"));
+        QCOMPARE(select == nullptr, onePort);
+        if (select) {
+            QCOMPARE(select->label(), QStringLiteral("All ports"));
+            QVERIFY(!select->isActive());
+        }
+        auto *empty = content->findChild<EmptyState *>();
+        QVERIFY(empty && empty->message());
+        QCOMPARE(empty->message()->text(), QStringLiteral("No tasks match these filters."));
+        QApplication::processEvents();
+        AppButton *clear = nullptr;
+        for (AppButton *button : content->findChildren<AppButton *>())
+            if (button->label() == QStringLiteral("Clear filters") && button->window() == m_app->window.get())
+                clear = button;
+        QVERIFY(clear);
+        QVERIFY(clear->activate());
+        QCOMPARE(content->filter(), TaskFilter());
+        QVERIFY(!content->rows().isEmpty());
+    }
+
+    // The port sheet of the wide toolbar: a port sets the filter, "All ports" clears it.
+    void portSheet()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1000);
+        QVERIFY(content);
+        const _TasksContent::PortEntry port = content->_filterPorts().last();
+        const auto pick = [&](const QString &title) {
+            auto *select = content->toolbar()->findChild<SelectButton *>(QStringLiteral("portFilter"));
+            QVERIFY(select && select->activate());
+            QTRY_VERIFY(ModalOverlay::top());
+            SelectTile *tile = nullptr;
+            for (SelectTile *t : ModalOverlay::top()->findChildren<SelectTile *>())
+                if (t->title().contains(title))
+                    tile = t;
+            QVERIFY(tile && tile->activate());
+            QTRY_VERIFY(!ModalOverlay::top());
+        };
+        pick(port.name);
+        QTRY_COMPARE(content->filter().portId, std::optional<qint64>(port.id));
+        pick(QStringLiteral("All ports"));
+        QTRY_VERIFY(!content->filter().portId);
+    }
+
+    // The narrow toolbar's filter button shows its dot while a filter is set; the modal shows
+    // every change at once.
+    void filterModal()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 480);
+        QVERIFY(content);
+        QVERIFY(content->filterButton());
+        QVERIFY(!content->filterButton()->hasDot());
+        QVERIFY(content->filterButton()->activate());
+        QTRY_VERIFY(ModalOverlay::top());
+        // The panel's views of now: those it replaced are hidden and go later.
+        const auto item = [](const QString &label) -> _SideItem * {
+            QApplication::processEvents();
+            for (_SideItem *side : ModalOverlay::top()->findChildren<_SideItem *>())
+                if (side->label() == label && !side->isHidden())
+                    return side;
+            return nullptr;
+        };
+        const _TasksContent::PortEntry port = content->_filterPorts().first();
+        QVERIFY(item(QStringLiteral("All ports")) && item(QStringLiteral("All ports"))->isOn());
+        QVERIFY(item(port.name)->activate());
+        QCOMPARE(content->filter().portId, std::optional<qint64>(port.id));
+        QVERIFY(item(port.name)->isOn());
+        QVERIFY(!item(QStringLiteral("All ports"))->isOn());
+        QVERIFY(content->filterButton()->hasDot());
+        QVERIFY(item(QStringLiteral("High priority"))->activate());
+        QVERIFY(content->filter().highOnly);
+        QVERIFY(item(QStringLiteral("High priority"))->isOn());
+        // A tap on the chosen port clears it.
+        QVERIFY(item(port.name)->activate());
+        QVERIFY(!content->filter().portId);
+        QVERIFY(item(QStringLiteral("All ports"))->isOn());
+        auto *scope = ModalOverlay::top()->findChild<SegmentedControl *>(QStringLiteral("scope"));
+        QVERIFY(scope);
+        QVERIFY(scope->segments().first()->activate());
+        QVERIFY(!content->_teamScope());
+        QVERIFY(ModalOverlay::top());
+    }
+
+    // --- screen
+
+    // A quick add in Mine of a task that is not the user's shows Team and stores it.
+    void quickAddOfAnotherTaskShowsTeam()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        content->_setScope(false);
+        TaskQuickAdd *quick = content->quickAdd();
+        QVERIFY(quick);
+        quick->field()->setText(QStringLiteral("Label the spare fenders"));
+        test::await(quick->_submit());
+        QTRY_VERIFY(content->_teamScope());
+        QTRY_COMPARE(m_app->store->readString(QString::fromLatin1(_TasksContent::scopeKey)),
+                     std::optional<QString>(QStringLiteral("team")));
+        QCOMPARE(content->all().first().title, QStringLiteral("Label the spare fenders"));
+        QVERIFY(content->rowOf(content->all().first().id));
+    }
+
+    // A task made in the editor is put in place without switching the scope; the tab turns active.
+    void editorKeepsTheScope()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1000);
+        QVERIFY(content);
+        content->_setScope(false);
+        content->setTab(MyTab::done);
+        auto *create = qobject_cast<Pressable *>(content->toolbar()->findChild<QWidget *>(QStringLiteral("newTask")));
+        QVERIFY(create && create->activate());
+        QTRY_VERIFY(ModalOverlay::top() && ModalOverlay::top()->findChild<TaskEditor *>());
+        auto *editor = ModalOverlay::top()->findChild<TaskEditor *>();
+        QTest::keyClicks(editor->titleField()->lineEdit(), QStringLiteral("Check the mooring log"));
+        QVERIFY(editor->submitButton()->activate());
+        QTRY_VERIFY(!content->all().isEmpty() && content->all().first().title == QStringLiteral("Check the mooring log"));
+        QVERIFY(!content->_teamScope());
+        QCOMPARE(content->tab(), MyTab::active);
+        QTRY_COMPARE(m_app->store->readString(QString::fromLatin1(_TasksContent::scopeKey)),
+                     std::optional<QString>(QStringLiteral("mine")));
+    }
+
+    // The done tab offers no quick add and shows one group, "Completed".
+    void doneTab()
+    {
+        _TasksContent *content = open();
+        QVERIFY(content);
+        QVERIFY(content->quickAdd());
+        content->setTab(MyTab::done);
+        QVERIFY(!content->quickAdd());
+        QCOMPARE(content->groups().size(), 1);
+        QStringList texts;
+        for (const DisplayText *text : content->groups().first()->findChildren<DisplayText *>())
+            texts << text->text();
+        QVERIFY2(texts.contains(QStringLiteral("Completed")), qPrintable(texts.join(u'|')));
+    }
+
+    // Split layout: a second click closes the pane; stepping skips collapsed groups and stops at the ends.
+    void dockedDetail()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1200);
+        QVERIFY(content);
+        QTRY_VERIFY(content->_split());
+        QVERIFY(!content->listOverview());
+        QVERIFY(content->host()->emptyPane());
+        QVERIFY(content->groups().size() >= 3);
+        const TaskItem first = content->_visible().first();
+        test::await(content->_open(first));
+        QCOMPARE(content->openedId(), std::optional<qint64>(first.id));
+        QVERIFY(qobject_cast<TaskDetail *>(content->host()->pane()));
+        QVERIFY(content->rowOf(first.id)->row()->isSelected());
+        test::await(content->_open(first));
+        QVERIFY(!content->openedId());
+        QVERIFY(!content->host()->pane());
+
+        content->toggleGroup(TaskGroup::review);
+        const QList<TaskItem> visible = content->_visible();
+        for (const TaskItem &task : visible)
+            QVERIFY(task.group != TaskGroup::review);
+        test::await(content->_open(visible.first()));
+        content->_step(-1);
+        QCOMPARE(content->openedId(), std::optional<qint64>(visible.first().id));
+        for (int i = 1; i < visible.size(); ++i) {
+            content->_step(1);
+            QCOMPARE(content->openedId(), std::optional<qint64>(visible[i].id));
+        }
+        content->_step(1);
+        QCOMPARE(content->openedId(), std::optional<qint64>(visible.last().id));
+
+        // The block's entries open listed tasks only.
+        TimerEntry entry;
+        entry.taskId = 990003;
+        content->_openEntry(entry);
+        QCOMPARE(content->openedId(), std::optional<qint64>(visible.last().id));
+        entry.taskId = visible.first().id;
+        content->_openEntry(entry);
+        QTRY_COMPARE(content->openedId(), std::optional<qint64>(visible.first().id));
+    }
+
+    // Below the split layout the overview is the last item of the list.
+    void overviewBelowTheSplit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 480;
+        QTest::newRow("wide") << 1000;
+    }
+    void overviewBelowTheSplit()
+    {
+        QFETCH(int, width);
+        _TasksContent *content = open(QStringLiteral("dilnoza"), width);
+        QVERIFY(content);
+        QWidget *overview = content->listOverview();
+        QVERIFY(overview);
+        QVERIFY(!content->host()->emptyPane());
+        auto *layout = qobject_cast<QVBoxLayout *>(overview->parentWidget()->layout());
+        QVERIFY(layout);
+        int last = -1;
+        for (int i = 0; i < layout->count(); ++i)
+            if (layout->itemAt(i)->widget())
+                last = i;
+        QCOMPARE(layout->itemAt(last)->widget(), overview);
+    }
+
     void snapshots_data()
     {
         QTest::addColumn<int>("width");
@@ -334,6 +626,8 @@ private slots:
         QTest::newRow("900 dark") << 900 << true << "en";
         QTest::newRow("1100 light") << 1100 << false << "en";
         QTest::newRow("1100 arabic dark") << 1100 << true << "ar";
+        QTest::newRow("900 arabic light") << 900 << false << "ar";
+        QTest::newRow("480 arabic dark") << 480 << true << "ar";
     }
     void snapshots()
     {
@@ -345,10 +639,20 @@ private slots:
         m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         m_app->setLanguage(language);
         QTRY_VERIFY(!content->rows().isEmpty());
-        const QImage image = m_app->snapshot(QStringLiteral("tasks_screen_%1_%2_%3")
-                                                 .arg(width)
-                                                 .arg(dark ? "dark" : "light", language));
-        QVERIFY(!image.isNull());
+        const QString name = QStringLiteral("tasks_screen_%1_%2_%3").arg(width).arg(dark ? "dark" : "light", language);
+        QVERIFY(!m_app->snapshot(name).isNull());
+        // The filter modal of the narrow layout, and a docked detail in the split one.
+        if (content->filterButton()) {
+            QVERIFY(content->filterButton()->activate());
+            QTRY_VERIFY(ModalOverlay::top());
+            QVERIFY(!m_app->snapshot(name + QStringLiteral("_filters")).isNull());
+        } else if (content->_split()) {
+            test::await(content->_open(content->_visible().first()));
+            QTRY_VERIFY(content->host()->pane());
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            QVERIFY(!m_app->snapshot(name + QStringLiteral("_detail")).isNull());
+        }
     }
 };
 
