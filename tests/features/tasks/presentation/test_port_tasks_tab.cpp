@@ -327,13 +327,13 @@ private slots:
         _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP"), 900));
         QVERIFY(c);
         QTRY_VERIFY(reorderOf(c, TaskGroup::todo));
-        ReorderList *list = reorderOf(c, TaskGroup::todo);
+        QPointer<ReorderList> list = reorderOf(c, TaskGroup::todo);
         server().clearRequests();
         QTest::mouseClick(list->handleAt(0), Qt::LeftButton);
         // Back to its own place: nothing to send.
         pullGrip(list, 1, QApplication::startDragDistance() + 2);
         QApplication::processEvents();
-        QCOMPARE(list->liftedIndex(), std::nullopt);
+        QVERIFY(!list || list->liftedIndex() == std::nullopt);
         QCOMPARE(c->openedTask(), std::nullopt);
         QVERIFY(!m_app->root->findChild<TaskDetail *>());
         QCOMPARE(int(server().requestCount("PATCH", "/ports/tasks/204/")), 0);
@@ -373,7 +373,7 @@ private slots:
         _PortTasksContent *c = content(open(QStringLiteral("/ports/NQ4TZP")));
         QVERIFY(c);
         QTRY_VERIFY(reorderOf(c, TaskGroup::todo));
-        ReorderList *list = reorderOf(c, TaskGroup::todo);
+        QPointer<ReorderList> list = reorderOf(c, TaskGroup::todo);
         QAbstractScrollArea *page = nullptr;
         for (QWidget *up = list->parentWidget(); up && !page; up = up->parentWidget())
             page = qobject_cast<QAbstractScrollArea *>(up);
@@ -393,7 +393,8 @@ private slots:
         QTest::mouseMove(m_app->window->windowHandle(), middle);
         QVERIFY(!list->autoScrolling());
         QTest::mouseRelease(m_app->window->windowHandle(), Qt::LeftButton, {}, middle);
-        QCOMPARE(list->liftedIndex(), std::nullopt);
+        // The drop may rebuild the rows at once.
+        QVERIFY(!list || list->liftedIndex() == std::nullopt);
     }
 
     void tableFormFollowsTheMainAreaWidth_data()
