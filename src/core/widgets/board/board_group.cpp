@@ -196,11 +196,20 @@ void BoardGroup::setCount(int count)
 
 void BoardGroup::_sizeBody()
 {
-    const int w = m_body->width();
+    // Closed, the rows are neither measured nor placed; opening does both.
+    if (m_open.value() <= 0) {
+        m_body->setFixedHeight(0);
+        m_block->setVisible(false);
+        return;
+    }
+    // Until the layout places the body its width is a default one: measuring the rows at it is wasted.
+    const bool placed = m_body->testAttribute(Qt::WA_Resized);
+    const int w = placed ? m_body->width() : 0;
     const int natural = m_block->hasHeightForWidth() && w > 0 ? m_block->heightForWidth(w) : m_block->sizeHint().height();
     const int shown = qRound(natural * m_open.value());
     m_body->setFixedHeight(shown);
-    m_block->setGeometry(0, 0, w, natural);
+    if (placed)
+        m_block->setGeometry(0, 0, w, natural);
     m_block->setVisible(shown > 0);
 }
 

@@ -129,6 +129,8 @@ double DisplayText::naturalWidth() const
 
 int DisplayText::heightAt(int width) const
 {
+    if (m_layout.maxLines == 1)
+        return oneLineHeight();
     const auto known = m_heights.constFind(width);
     if (known != m_heights.cend())
         return *known;
@@ -212,14 +214,19 @@ QSize DisplayText::sizeHint() const
     return QSize(int(w), heightAt(int(w) + 1));
 }
 
-QSize DisplayText::minimumSizeHint() const
+int DisplayText::oneLineHeight() const
 {
     if (!m_oneLineHeight) {
         DisplayTextLayout first = m_layout;
         first.maxLines = 1;
         m_oneLineHeight = int(std::ceil(first.height(m_text, naturalWidth() + 1)));
     }
-    return QSize(0, *m_oneLineHeight);
+    return *m_oneLineHeight;
+}
+
+QSize DisplayText::minimumSizeHint() const
+{
+    return QSize(0, oneLineHeight());
 }
 
 int DisplayText::heightForWidth(int width) const

@@ -71,6 +71,7 @@ private:
     void forgetSizes();
     double naturalWidth() const;
     int heightAt(int width) const;
+    int oneLineHeight() const;
 
     QString m_text;
     TextStyle m_style;

@@ -73,7 +73,8 @@ bool TaskRow::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Polish:
-        if (!m_built)
+        // A row inside something hidden on purpose (a closed group) is built once it is shown.
+        if (!m_built && !insideHidden())
             rebuild();
         break;
     case QEvent::LanguageChange:
@@ -90,13 +91,21 @@ bool TaskRow::event(QEvent *event)
             if (!m_options.wide)
                 m_window->installEventFilter(this);
         }
-        if (m_built && wantsWide() != m_wide)
+        if (m_built ? wantsWide() != m_wide : event->type() == QEvent::Show)
             rebuild();
         break;
     default:
         break;
     }
     return QWidget::event(event);
+}
+
+bool TaskRow::insideHidden() const
+{
+    for (const QWidget *p = parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (p->testAttribute(Qt::WA_WState_ExplicitShowHide) && p->testAttribute(Qt::WA_WState_Hidden))
+            return true;
+    return false;
 }
 
 bool TaskRow::eventFilter(QObject *watched, QEvent *event)
@@ -118,6 +127,7 @@ QWidget *TaskRow::keyLine()
     m_subtitle = nullptr;
     if (m_options.subtitle && !m_options.subtitle->isEmpty()) {
         m_dot = new DisplayText(QStringLiteral("·"), AppTextStyles::caption, &AppColors::textFaint);
+        m_dot->setMaxLines(1);
         m_dot->setMinimumWidth(m_dot->sizeHint().width());
         row->addSpacing(6);
         row->addWidget(m_dot);

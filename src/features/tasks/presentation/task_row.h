@@ -74,6 +74,7 @@ protected:
 
 private:
     bool wantsWide() const;
+    bool insideHidden() const;
     void rebuild();
     QWidget *keyLine();
     QWidget *firstCell();

@@ -665,7 +665,12 @@ void _TasksContent::_rebuild()
     // In the tree before anything is built in it: the views read the catalogue from above.
     m_scroll->setWidget(body);
     m_listBody = body;
-    _listOf(layout, m_scroll->viewport()->width());
+    // Before its first layout the viewport has a default width: take the one it will get, so the
+    // list is not built again in the other form at the first resize.
+    int width = m_scroll->viewport()->width();
+    if (!m_scroll->testAttribute(Qt::WA_Resized) && parentWidget())
+        width = parentWidget()->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    _listOf(layout, width);
     layout->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     _updatePane();
