@@ -1,6 +1,5 @@
 #include "app/router.h"
 
-#include "app/shell/app_scaffold.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/splash_screen.h"
 #include "core/layout/widget_scope.h"
@@ -20,58 +19,10 @@
 #include "features/settings/presentation/storage_screen.h"
 #include "features/tasks/presentation/board_screen.h"
 #include "features/tasks/presentation/tasks_screen.h"
-#include "l10n/app_localizations.h"
-
-#include <QEvent>
-#include <QVBoxLayout>
-
-#include <functional>
 
 namespace velmora {
 
 namespace {
-
-using Title = QString (AppLocalizations::*)() const;
-
-// Sets a page's title from the catalogue when the page shows and when the language changes.
-class TitleFollower : public QObject {
-public:
-    TitleFollower(QWidget *page, Title title, std::function<void(const QString &)> apply)
-        : QObject(page), m_page(page), m_title(title), m_apply(std::move(apply))
-    {
-        page->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_page && (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange)) {
-            if (const AppLocalizations *l10n = WidgetScope<const AppLocalizations>::find(m_page))
-                m_apply((l10n->*m_title)());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_page;
-    Title m_title;
-    std::function<void(const QString &)> m_apply;
-};
-
-// A full page whose screen is not there yet, in the page frame like every full page: its title in
-// the top bar and the corner back control.
-class FullTitlePage : public AppScaffold {
-public:
-    FullTitlePage(Title title, bool showTools) : AppScaffold(QString(), {}, new QWidget, {}, showTools)
-    {
-        new TitleFollower(this, title, [this](const QString &text) { setTitle(text); });
-    }
-};
-
-QWidget *fullTitlePage(Title title, bool showTools = true)
-{
-    return new FullTitlePage(title, showTools);
-}
 
 QWidget *buildPage(const RouteMatch &match)
 {
