@@ -1,3 +1,10 @@
+# velmora_add_library(<name> <sources...>): one layer of the program, static but for sanitizer
+# builds. No export macro is defined either way, so both kinds compile the same objects.
+function(velmora_add_library name)
+  add_library(${name} ${VELMORA_LIBRARY_KIND} ${ARGN})
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+endfunction()
+
 # velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] [GUI] [OWN_BUS] [ENV <VAR=value...>] [TIMEOUT <s>])
 # One Qt Test binary per area. Widget tests run offscreen unless GUI asks for the real display.
 # OWN_BUS runs the test on a session bus of its own, for tests that publish well-known names
@@ -10,6 +17,11 @@ function(velmora_add_test name)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE VELMORA_BUILD_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT VELMORA_SANITIZE)
+    # Each test binary holds the whole program: with its debug information, a hundred of them
+    # take over 15 GB. The libraries keep theirs.
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
   set(launcher)
   if(VELMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/sanitizer_waits.h)
