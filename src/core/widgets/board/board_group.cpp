@@ -145,6 +145,18 @@ BoardGroup::BoardGroup(const QString &title, const QColor &color, int count, boo
     m_count = new CountBadge(QString::number(count), 20, false);
     m_toggle = new GroupToggle(title, color, icon, m_turn, m_count, this);
     m_toggle->setAction(std::move(onToggle));
+    // Rows that take the focus were made before the header: they follow it in the Tab order.
+    QWidget *previous = m_toggle;
+    if (sortControl && sortControl->focusPolicy() & Qt::TabFocus && previous->focusPolicy() & Qt::TabFocus) {
+        setTabOrder(previous, sortControl);
+        previous = sortControl;
+    }
+    for (QWidget *row : m_rows) {
+        if (row->focusPolicy() & Qt::TabFocus && previous->focusPolicy() & Qt::TabFocus) {
+            setTabOrder(previous, row);
+            previous = row;
+        }
+    }
     header->addWidget(m_toggle, 0, Qt::AlignVCenter);
     if (sortControl) {
         header->addSpacing(12);

@@ -15,8 +15,11 @@
 #include "l10n/app_localizations.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace velmora {
 
@@ -30,6 +33,14 @@ QHBoxLayout *bareRow(QWidget *owner)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     return row;
+}
+
+// The height of the last row built in each form: what a row not built yet stands in at, so the
+// list does not shift when it is built.
+QHash<QString, int> &builtHeights()
+{
+    static QHash<QString, int> heights;
+    return heights;
 }
 
 // Keeps a view that belongs to the caller out of the row that is taken down.
@@ -60,6 +71,8 @@ TaskRow::TaskRow(TaskItem task, Options options, QWidget *parent)
     rescue(m_trailing, this);
     rescue(m_handle, this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (m_options.lazy)
+        setFocusPolicy(Qt::TabFocus);
 }
 
 TaskRow::~TaskRow() = default;
@@ -74,30 +87,108 @@ bool TaskRow::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Polish:
         // A row inside something hidden on purpose (a closed group) is built once it is shown.
-        if (!m_built && !insideHidden())
+        if (!m_built && !m_options.lazy && !insideHidden())
             rebuild();
         break;
     case QEvent::LanguageChange:
         if (m_built)
             rebuild();
         break;
+    case QEvent::FontChange:
+        m_standIn = -1;
+        break;
     case QEvent::Show:
     case QEvent::ParentChange:
-        // The form follows the window's width unless the caller fixed it.
-        if (window() != m_window) {
-            if (m_window)
-                m_window->removeEventFilter(this);
-            m_window = window();
-            if (!m_options.wide)
-                m_window->installEventFilter(this);
+        watchWindow();
+        if (m_built) {
+            if (wantsWide() != m_wide)
+                rebuild();
+        } else if (event->type() == QEvent::Show) {
+            if (m_options.lazy)
+                buildIfSeen();
+            else
+                rebuild();
         }
-        if (m_built ? wantsWide() != m_wide : event->type() == QEvent::Show)
-            rebuild();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (!m_built)
+            buildIfSeen();
+        else if (event->type() == QEvent::Resize && m_row)
+            builtHeights().insert(formKey(), height());
         break;
     default:
         break;
     }
     return QWidget::event(event);
+}
+
+void TaskRow::watchWindow()
+{
+    if (window() == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window();
+    // The window's width sets the form unless the caller fixed it; a lazy row looks before each frame.
+    if (!m_options.wide || !m_built)
+        m_window->installEventFilter(this);
+}
+
+QString TaskRow::formKey() const
+{
+    const bool subtitle = m_options.subtitle && !m_options.subtitle->isEmpty();
+    return font().key() + QLatin1Char('|') + QString::number(int(m_built ? m_wide : wantsWide()))
+           + QString::number(int(subtitle)) + QString::number(int(bool(m_handle)));
+}
+
+QSize TaskRow::sizeHint() const
+{
+    if (m_built)
+        return QWidget::sizeHint();
+    if (m_standIn < 0)
+        m_standIn = builtHeights().value(formKey(), qCeil(wantsWide() ? wideHeight : narrowHeight));
+    return QSize(0, m_standIn);
+}
+
+QSize TaskRow::minimumSizeHint() const
+{
+    return m_built ? QWidget::minimumSizeHint() : sizeHint();
+}
+
+// Some of the row may show: its top is above the bottom of every parent that clips it. Rows
+// above the visible part count, so a restored scroll position finds them at their real height.
+bool TaskRow::inSight() const
+{
+    int top = 0;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        top += w->y();
+        if (top >= w->parentWidget()->height())
+            return false;
+    }
+    return true;
+}
+
+void TaskRow::buildIfSeen()
+{
+    if (!m_built && isVisible() && inSight())
+        rebuild();
+}
+
+void TaskRow::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_built)
+        return;
+    // Tab reached a row not built yet: it is built and hands the focus on to its own views.
+    const bool back = event->reason() == Qt::BacktabFocusReason;
+    rebuild();
+    QWidget *target = m_row;
+    if (back)
+        for (QWidget *part : m_row->findChildren<QWidget *>())
+            if (part->focusPolicy() & Qt::TabFocus && part->isVisibleTo(m_row))
+                target = part;
+    target->setFocus(event->reason());
 }
 
 bool TaskRow::insideHidden() const
@@ -110,8 +201,13 @@ bool TaskRow::insideHidden() const
 
 bool TaskRow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize && m_built && wantsWide() != m_wide)
-        rebuild();
+    if (watched == m_window) {
+        if (event->type() == QEvent::Resize && m_built && wantsWide() != m_wide)
+            rebuild();
+        // Before the window paints: a scroll or a layout elsewhere may have brought the row into sight.
+        else if (event->type() == QEvent::UpdateRequest && !m_built)
+            buildIfSeen();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -271,8 +367,23 @@ void TaskRow::rebuild()
                          m_task.key + QLatin1Char(' ') + m_task.title, m_wide ? wideHeight : narrowHeight,
                          bool(m_task.timerStartedAt), m_options.selected, this);
     layout()->addWidget(m_row);
-    m_row->show();
     updateGeometry();
+    m_row->show();
+    if (focusPolicy() != Qt::NoFocus) {
+        // A lazy row's views take its place in the Tab order, not the end of the chain.
+        QWidget *previous = this;
+        QList<QWidget *> parts = m_row->findChildren<QWidget *>();
+        parts.prepend(m_row);
+        for (QWidget *part : parts) {
+            if (part->focusPolicy() & Qt::TabFocus) {
+                setTabOrder(previous, part);
+                previous = part;
+            }
+        }
+        setFocusPolicy(Qt::NoFocus);
+    }
+    if (m_window && m_options.wide)
+        m_window->removeEventFilter(this);
 }
 
 } // namespace velmora

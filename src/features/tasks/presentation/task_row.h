@@ -36,6 +36,9 @@ struct TaskRowOptions {
     bool selected = false;
     // A drag handle at the start; the row takes it over.
     QWidget *handle = nullptr;
+    // Built once it comes into sight (a long list's rows below the visible part are not built);
+    // until then it stands in at a built row's height, and Tab still stops on it.
+    bool lazy = false;
 };
 
 // One task in a table: a board row with the group's colour strip, the title with its marks, key
@@ -67,14 +70,24 @@ public:
     DisplayText *dotText() const { return m_dot; }
     StatusCell *statusCell() const { return m_status; }
     TimeSpent *timeSpent() const { return m_time; }
+    // Whether the row's views are made (a lazy row's are made once it comes into sight).
+    bool isBuilt() const { return m_built; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     bool wantsWide() const;
     bool insideHidden() const;
+    bool inSight() const;
+    void buildIfSeen();
+    void watchWindow();
+    QString formKey() const;
     void rebuild();
     QWidget *keyLine();
     QWidget *firstCell();
@@ -88,6 +101,8 @@ private:
     QPointer<QWidget> m_window;
     bool m_wide = true;
     bool m_built = false;
+    // The height a row not built yet stands in at, once asked.
+    mutable int m_standIn = -1;
     BoardRow *m_row = nullptr;
     DisplayText *m_title = nullptr;
     DisplayText *m_key = nullptr;

@@ -10,6 +10,7 @@
 #include "core/widgets/controls/app_icon_button.h"
 #include "core/widgets/controls/chip_group.h"
 #include "core/widgets/overlays/run_action.h"
+#include "core/widgets/side_pane/pane_width.h"
 #include "core/widgets/side_pane/side_pane.h"
 #include "core/widgets/side_pane/side_pane_host.h"
 #include "core/widgets/views/async_view.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -665,11 +667,15 @@ void _TasksContent::_rebuild()
     // In the tree before anything is built in it: the views read the catalogue from above.
     m_scroll->setWidget(body);
     m_listBody = body;
-    // Before its first layout the viewport has a default width: take the one it will get, so the
-    // list is not built again in the other form at the first resize.
+    // Before its first layout the viewport has a default width: take the one it will get (less
+    // the docked pane's share in the split layout), so the list is not built again in the other
+    // form at the first resize.
     int width = m_scroll->viewport()->width();
-    if (!m_scroll->testAttribute(Qt::WA_Resized) && parentWidget())
-        width = parentWidget()->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    if (!m_scroll->testAttribute(Qt::WA_Resized) && parentWidget()) {
+        const int total = parentWidget()->width();
+        const long pane = m_lastSplit ? std::lround(PaneWidth(m_services->store()).shown(total)) : 0;
+        width = total - int(pane) - m_scroll->verticalScrollBar()->sizeHint().width();
+    }
     _listOf(layout, width);
     layout->addStretch(1);
     m_scroll->verticalScrollBar()->setValue(scrolled);
@@ -757,6 +763,8 @@ void _TasksContent::_listOf(QVBoxLayout *layout, double width)
             options.wide = m_table;
             options.showAction = true;
             options.selected = m_opened == task.id;
+            // Rows below the visible part are built as they come into sight.
+            options.lazy = true;
             auto *row = new TaskRow(task, options, m_listBody);
             m_rows.append(row);
             rows.push_back(row);

@@ -28,6 +28,8 @@
 #include "features/tasks/presentation/tasks_screen.h"
 #include "support/app_fixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -57,6 +59,36 @@ const TaskItem *findTask(const QList<TaskItem> &tasks, qint64 id)
     return nullptr;
 }
 
+QScrollArea *listScroll(QWidget *row)
+{
+    for (QWidget *p = row->parentWidget(); p; p = p->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(p))
+            return scroll;
+    return nullptr;
+}
+
+// Scrolls the list as a user would until the task's row is in sight, where it is built; the
+// row then shown, null if it never is (a redraw may replace the rows meanwhile).
+TaskRow *bringIntoSight(_TasksContent *content, qint64 id)
+{
+    TaskRow *row = nullptr;
+    QTest::qWaitFor([&] {
+        row = content->rowOf(id);
+        if (QScrollArea *scroll = row ? listScroll(row) : nullptr)
+            scroll->ensureWidgetVisible(row);
+        return row && row->isBuilt();
+    });
+    return row && row->isBuilt() ? row : nullptr;
+}
+
+TaskRow *rowAround(QWidget *view)
+{
+    for (QWidget *p = view; p; p = p->parentWidget())
+        if (auto *row = qobject_cast<TaskRow *>(p))
+            return row;
+    return nullptr;
+}
+
 } // namespace
 
 class TestTasksScreen : public QObject {
@@ -65,9 +97,9 @@ class TestTasksScreen : public QObject {
     std::unique_ptr<test::HostedApp> m_app;
 
     _TasksContent *open(const QString &login = QStringLiteral("dilnoza"), int width = 1100,
-                        std::optional<QString> storedScope = std::nullopt)
+                        std::optional<QString> storedScope = std::nullopt, int height = 820)
     {
-        m_app = std::make_unique<test::HostedApp>(width, 820);
+        m_app = std::make_unique<test::HostedApp>(width, height);
         if (storedScope)
             test::await(m_app->store->writeString(QString::fromLatin1(_TasksContent::scopeKey), *storedScope));
         if (login == u"dilnoza")
@@ -261,6 +293,8 @@ private slots:
         for (TaskRow *r : content->rows())
             if (!row && r->task().group == TaskGroup::todo && content->_canMove(r->task()))
                 row = r;
+        QVERIFY(row);
+        row = bringIntoSight(content, row->task().id);
         QVERIFY(row);
         const TaskItem task = row->task();
         m_app->server->addFault({.method = "PATCH", .path = taskPath(task.id), .status = 400,
@@ -564,7 +598,9 @@ private slots:
         test::await(content->_open(first));
         QCOMPARE(content->openedId(), std::optional<qint64>(first.id));
         QVERIFY(qobject_cast<TaskDetail *>(content->host()->pane()));
-        QVERIFY(content->rowOf(first.id)->row()->isSelected());
+        TaskRow *opened = bringIntoSight(content, first.id);
+        QVERIFY(opened);
+        QVERIFY(opened->row()->isSelected());
         test::await(content->_open(first));
         QVERIFY(!content->openedId());
         QVERIFY(!content->host()->pane());
@@ -617,6 +653,62 @@ private slots:
         QCOMPARE(layout->itemAt(last)->widget(), overview);
     }
 
+    // Rows below the visible part are built once they come into sight, standing in meanwhile at
+    // a built row's height; Tab still goes through every row in order.
+    void rowsAreBuiltAsTheyComeIntoSight()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1100, std::nullopt, 560);
+        QVERIFY(content);
+        QTRY_VERIFY(!content->rows().isEmpty() && content->rows().first()->isBuilt());
+        // A second list: its stand-ins know the height of a built row.
+        content->setFilter({});
+        QList<TaskRow *> rows = content->rows();
+        QScrollArea *scroll = listScroll(rows.first());
+        QVERIFY(scroll);
+        QString wrong;
+        auto inSightIsBuilt = [&] {
+            wrong.clear();
+            for (TaskRow *row : rows) {
+                const int top = row->mapTo(scroll->viewport(), QPoint()).y();
+                if (!row->isBuilt() && top < scroll->viewport()->height())
+                    wrong += QStringLiteral(" %1 at %2").arg(row->task().key).arg(top);
+            }
+            return wrong.isEmpty();
+        };
+        QTRY_VERIFY(rows.first()->isBuilt());
+        QTRY_VERIFY2(inSightIsBuilt(), qPrintable(wrong));
+        QVERIFY2(!rows.last()->isBuilt(), qPrintable(QString::number(rows.size())));
+        const int height = rows.first()->height();
+        for (TaskRow *row : rows)
+            QCOMPARE(row->height(), height);
+
+        // To the end, again while rows built on the way grow the list.
+        QTRY_VERIFY((scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()),
+                     rows.last()->isBuilt()));
+        QVERIFY2(inSightIsBuilt(), qPrintable(wrong));
+        QVERIFY(!m_app->snapshot(QStringLiteral("tasks_screen_scrolled_to_the_end")).isNull());
+
+        // Tab from the first row reaches each row once, in order, built as it comes.
+        content->setFilter({});
+        rows = content->rows();
+        QTRY_VERIFY(rows.first()->isBuilt());
+        QVERIFY(!rows.last()->isBuilt());
+        rows.first()->row()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows.first()->row()->hasFocus());
+        QList<qint64> visited{rows.first()->task().id};
+        for (int i = 0; i < 600 && visited.size() < rows.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            TaskRow *at = rowAround(QApplication::focusWidget());
+            if (at && at->task().id != visited.last())
+                visited.append(at->task().id);
+        }
+        QList<qint64> expected;
+        for (TaskRow *row : rows)
+            expected.append(row->task().id);
+        QCOMPARE(visited, expected);
+        QVERIFY(rows.last()->isBuilt());
+    }
+
     void snapshots_data()
     {
         QTest::addColumn<int>("width");
@@ -639,6 +731,11 @@ private slots:
         m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         m_app->setLanguage(language);
         QTRY_VERIFY(!content->rows().isEmpty());
+        // The running timers arrive on their own, after the list; the picture waits until they are laid out.
+        _RunningTimers *timers = content->runningTimers();
+        QTRY_VERIFY(timers->myTimer() && timers->teamTimers());
+        QTRY_COMPARE(timers->height(), timers->hasHeightForWidth() ? timers->heightForWidth(timers->width())
+                                                                   : timers->sizeHint().height());
         const QString name = QStringLiteral("tasks_screen_%1_%2_%3").arg(width).arg(dark ? "dark" : "light", language);
         QVERIFY(!m_app->snapshot(name).isNull());
         // The filter modal of the narrow layout, and a docked detail in the split one.
