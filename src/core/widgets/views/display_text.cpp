@@ -61,34 +61,57 @@ void DisplayTextLayout::paint(QPainter &painter, const QRectF &rect, const QStri
 {
     if (text.isEmpty())
         return;
+    LaidText(*this, text, rect.width(), direction).paint(painter, rect.topLeft(), color);
+}
+
+LaidText::LaidText(const DisplayTextLayout &look, const QString &text, double width, Qt::LayoutDirection direction)
+    : m_look(look), m_text(text), m_width(width), m_direction(direction)
+{
+    m_height = look.lineHeight;
+    if (text.isEmpty())
+        return;
+    m_layout = std::make_unique<QTextLayout>(text);
+    const PlacedLines lines = layOut(*m_layout, look, width, direction);
+    m_count = lines.count;
+    m_cut = lines.more || (look.maxLines == 1 && m_layout->lineCount() > 0
+                           && m_layout->lineAt(0).naturalTextWidth() > width + 0.5);
+    m_height = std::max(look.lineHeight, lines.height);
+    m_lastTop = lines.lastTop;
+    m_lastHeight = lines.lastHeight;
+}
+
+LaidText::~LaidText() = default;
+LaidText::LaidText(LaidText &&) noexcept = default;
+LaidText &LaidText::operator=(LaidText &&) noexcept = default;
+
+void LaidText::paint(QPainter &painter, QPointF topLeft, const QColor &color) const
+{
+    if (!m_layout)
+        return;
     painter.save();
     painter.setPen(color);
-    painter.setFont(font);
-    QTextLayout layout(text);
-    const PlacedLines lines = layOut(layout, *this, rect.width(), direction);
-    const bool cutLastLine = lines.more || (maxLines == 1 && layout.lineCount() > 0
-                                                && layout.lineAt(0).naturalTextWidth() > rect.width() + 0.5);
-    const int plain = cutLastLine ? lines.count - 1 : lines.count;
+    painter.setFont(m_look.font);
+    const int plain = m_cut ? m_count - 1 : m_count;
     for (int i = 0; i < plain; ++i)
-        layout.lineAt(i).draw(&painter, rect.topLeft());
-    if (cutLastLine && lines.count > 0) {
+        m_layout->lineAt(i).draw(&painter, topLeft);
+    if (m_cut && m_count > 0) {
         // The rest of the text on one line, cut with an ellipsis.
-        const QTextLine last = layout.lineAt(lines.count - 1);
-        const QString rest = text.mid(last.textStart()).simplified();
-        const QFontMetricsF metrics(font);
-        const QString shown = metrics.elidedText(rest, Qt::ElideRight, rect.width() + 0.5);
+        const QTextLine last = m_layout->lineAt(m_count - 1);
+        const QString rest = m_text.mid(last.textStart()).simplified();
+        const QFontMetricsF metrics(m_look.font);
+        const QString shown = metrics.elidedText(rest, Qt::ElideRight, m_width + 0.5);
         const double w = metrics.horizontalAdvance(shown);
-        const Qt::Alignment h = QStyle::visualAlignment(direction, alignment) & Qt::AlignHorizontal_Mask;
-        double x = rect.left();
+        const Qt::Alignment h = QStyle::visualAlignment(m_direction, m_look.alignment) & Qt::AlignHorizontal_Mask;
+        double x = topLeft.x();
         if (h & Qt::AlignHCenter)
-            x = rect.center().x() - w / 2;
+            x = topLeft.x() + m_width / 2 - w / 2;
         else if (h & Qt::AlignRight)
-            x = rect.right() - w;
-        const double top = rect.top() + lines.lastTop;
+            x = topLeft.x() + m_width - w;
+        const double top = topLeft.y() + m_lastTop;
         QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
-        option.setTextDirection(direction);
+        option.setTextDirection(m_direction);
         option.setWrapMode(QTextOption::NoWrap);
-        painter.drawText(QRectF(x, top, w + 1, lines.lastHeight), shown, option);
+        painter.drawText(QRectF(x, top, w + 1, m_lastHeight), shown, option);
     }
     painter.restore();
 }

@@ -8,9 +8,11 @@
 #include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QTextLayout;
 
 namespace velmora {
 
@@ -29,6 +31,34 @@ struct DisplayTextLayout {
     // The text at the top of rect; alignment follows direction (leading is the right in right-to-left).
     void paint(QPainter &painter, const QRectF &rect, const QString &text, const QColor &color,
                Qt::LayoutDirection direction) const;
+};
+
+// A text laid out once at one width, so that measuring it and painting it share one shaping.
+class LaidText {
+public:
+    LaidText(const DisplayTextLayout &look, const QString &text, double width, Qt::LayoutDirection direction);
+    ~LaidText();
+    LaidText(LaidText &&) noexcept;
+    LaidText &operator=(LaidText &&) noexcept;
+
+    double width() const { return m_width; }
+    Qt::LayoutDirection direction() const { return m_direction; }
+    int lineCount() const { return m_count; }
+    // Of the line boxes, at least one line height.
+    double height() const { return m_height; }
+    void paint(QPainter &painter, QPointF topLeft, const QColor &color) const;
+
+private:
+    DisplayTextLayout m_look;
+    QString m_text;
+    double m_width;
+    Qt::LayoutDirection m_direction;
+    std::unique_ptr<QTextLayout> m_layout;
+    int m_count = 0;
+    bool m_cut = false; // the last line shown is cut with an ellipsis
+    double m_height = 0;
+    double m_lastTop = 0;
+    double m_lastHeight = 0;
 };
 
 // A read-only text of the design system's views: a type style, a colour role (or a colour of its

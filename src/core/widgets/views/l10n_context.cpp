@@ -17,9 +17,14 @@ void L10nContext::withdraw(const QWidget *root, const AppLocalizations *catalogu
     WidgetScope<const AppLocalizations>::withdraw(root, catalogue);
 }
 
+const AppLocalizations *L10nContext::find(const QWidget *view)
+{
+    return WidgetScope<const AppLocalizations>::find(view);
+}
+
 const AppLocalizations &L10nContext::l10n(const QWidget *view)
 {
-    if (const AppLocalizations *catalogue = WidgetScope<const AppLocalizations>::find(view))
+    if (const AppLocalizations *catalogue = find(view))
         return *catalogue;
     throw std::logic_error("L10nContext: no catalogue above this widget");
 }

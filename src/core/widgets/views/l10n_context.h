@@ -13,6 +13,8 @@ struct L10nContext {
     static void withdraw(const QWidget *root, const AppLocalizations *catalogue);
     // A view without a catalogue above it is a programming error (std::logic_error).
     static const AppLocalizations &l10n(const QWidget *view);
+    // Null while no catalogue is above it yet (a view built before it is placed).
+    static const AppLocalizations *find(const QWidget *view);
 };
 
 } // namespace velmora

@@ -138,6 +138,16 @@ QString typeLabel(const AppLocalizations &l10n, TaskType type)
     return l10n.commonTask();
 }
 
+QString priorityName(const AppLocalizations &l10n, TaskPriority priority)
+{
+    return l10n.taskPriorityOf(priorityLabel(l10n, priority));
+}
+
+QString levelName(const AppLocalizations &l10n, TaskLevel level)
+{
+    return l10n.taskLevelOf(levelLabel(l10n, level));
+}
+
 } // namespace TaskLabels
 
 QList<BoardColumn> taskBoardColumns(const AppLocalizations &l10n, bool showAction)
@@ -221,6 +231,24 @@ const QList<_Polyline> &priorityLines(TaskPriority priority)
     return medium;
 }
 
+_PolylinePainter priorityPainter(const AppColors &colors, TaskPriority priority)
+{
+    return _PolylinePainter(priorityLines(priority), priorityColor(colors, priority));
+}
+
+_LevelPainter levelPainter(const AppColors &colors, TaskLevel level)
+{
+    const QColor filled = levelColor(colors, level);
+    return _LevelPainter(weight(level), filled, paint::mix(colors.border, filled, mutedShare));
+}
+
+void paintTypeMark(QPainter &painter, const QRectF &rect, TaskType type, const AppColors &colors,
+                   Qt::LayoutDirection direction)
+{
+    static constexpr AppIcons icons[] = {AppIcons::typeStory, AppIcons::typeTask, AppIcons::typeBug};
+    AppIcon::paint(painter, rect, icons[std::size_t(type)], typeStroke, typeColor(colors, type), direction);
+}
+
 // --- Marks --------------------------------------------------------------------------
 
 _TaskMark::_TaskMark(double size, bool showLabel, QWidget *parent)
@@ -232,15 +260,13 @@ _TaskMark::_TaskMark(double size, bool showLabel, QWidget *parent)
 void _TaskMark::retext()
 {
     // Until it is placed under a catalogue the mark has no texts; polishing brings them.
-    try {
-        const AppLocalizations &l10n = L10nContext::l10n(this);
-        m_label = labelOf(l10n);
-        const QString name = accessibleOf(l10n);
-        setAccessibleName(name);
-        setToolTip(m_showLabel ? QString() : name); // the catalogue's own text
-    } catch (const std::logic_error &) {
+    const AppLocalizations *l10n = L10nContext::find(this);
+    if (!l10n)
         return;
-    }
+    m_label = labelOf(*l10n);
+    const QString name = accessibleOf(*l10n);
+    setAccessibleName(name);
+    setToolTip(m_showLabel ? QString() : name); // the catalogue's own text
     updateGeometry();
     update();
 }
@@ -293,7 +319,7 @@ void PriorityMark::setPriority(TaskPriority priority)
 
 _PolylinePainter PriorityMark::painter() const
 {
-    return _PolylinePainter(priorityLines(m_priority), priorityColor(this, m_priority));
+    return priorityPainter(AppThemeContext::colors(this), m_priority);
 }
 
 QString PriorityMark::labelOf(const AppLocalizations &l10n) const
@@ -303,7 +329,7 @@ QString PriorityMark::labelOf(const AppLocalizations &l10n) const
 
 QString PriorityMark::accessibleOf(const AppLocalizations &l10n) const
 {
-    return l10n.taskPriorityOf(TaskLabels::priorityLabel(l10n, m_priority));
+    return TaskLabels::priorityName(l10n, m_priority);
 }
 
 void PriorityMark::paintMark(QPainter &p, const QRectF &rect) const
@@ -327,9 +353,7 @@ void LevelMark::setLevel(TaskLevel level)
 
 _LevelPainter LevelMark::painter() const
 {
-    const AppColors &c = AppThemeContext::colors(this);
-    const QColor filled = levelColor(c, m_level);
-    return _LevelPainter(weight(m_level), filled, paint::mix(c.border, filled, mutedShare));
+    return levelPainter(AppThemeContext::colors(this), m_level);
 }
 
 QString LevelMark::labelOf(const AppLocalizations &l10n) const
@@ -339,7 +363,7 @@ QString LevelMark::labelOf(const AppLocalizations &l10n) const
 
 QString LevelMark::accessibleOf(const AppLocalizations &l10n) const
 {
-    return l10n.taskLevelOf(TaskLabels::levelLabel(l10n, m_level));
+    return TaskLabels::levelName(l10n, m_level);
 }
 
 void LevelMark::paintMark(QPainter &p, const QRectF &rect) const
@@ -372,8 +396,7 @@ QString TypeMark::accessibleOf(const AppLocalizations &l10n) const
 
 void TypeMark::paintMark(QPainter &painter, const QRectF &rect) const
 {
-    static constexpr AppIcons icons[] = {AppIcons::typeStory, AppIcons::typeTask, AppIcons::typeBug};
-    AppIcon::paint(painter, rect, icons[std::size_t(m_type)], typeStroke, typeColor(this, m_type), layoutDirection());
+    paintTypeMark(painter, rect, m_type, AppThemeContext::colors(this), layoutDirection());
 }
 
 } // namespace velmora

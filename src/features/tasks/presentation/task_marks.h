@@ -35,6 +35,9 @@ QString groupLabel(const AppLocalizations &l10n, TaskGroup group);
 QString levelLabel(const AppLocalizations &l10n, TaskLevel level);
 QString priorityLabel(const AppLocalizations &l10n, TaskPriority priority);
 QString typeLabel(const AppLocalizations &l10n, TaskType type);
+// What a mark is read by: "Priority: High", "Effort: Hard".
+QString priorityName(const AppLocalizations &l10n, TaskPriority priority);
+QString levelName(const AppLocalizations &l10n, TaskLevel level);
 } // namespace TaskLabels
 
 // Status, priority and assignees, and with `showAction` an unlabelled column for a row action.
@@ -95,6 +98,12 @@ private:
 // The polylines of a priority: chevrons up fading down for high, three lines for medium,
 // chevrons down fading up for low.
 const QList<_Polyline> &priorityLines(TaskPriority priority);
+
+// The marks alone, for views that paint them themselves.
+_PolylinePainter priorityPainter(const AppColors &colors, TaskPriority priority);
+_LevelPainter levelPainter(const AppColors &colors, TaskLevel level);
+void paintTypeMark(QPainter &painter, const QRectF &rect, TaskType type, const AppColors &colors,
+                   Qt::LayoutDirection direction);
 
 // --- Marks --------------------------------------------------------------------------
 

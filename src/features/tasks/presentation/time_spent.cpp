@@ -63,11 +63,9 @@ void TimeSpent::show(const QDateTime &now)
     if (m_task.timerStartedAt) {
         text = stopwatchLabel(m_task.liveSession(now)); // the running session only
     } else if (!isEmpty()) {
-        try {
-            text = spentLabel(L10nContext::l10n(this), m_task.spent);
-        } catch (const std::logic_error &) {
-            text.clear(); // not yet under a catalogue
-        }
+        // Nothing until it is under a catalogue.
+        if (const AppLocalizations *l10n = L10nContext::find(this))
+            text = spentLabel(*l10n, m_task.spent);
     }
     if (text != m_text) {
         const bool resized = text.size() != m_text.size();

@@ -8,17 +8,21 @@
 #include "core/widgets/overlays/modal.h"
 #include "core/widgets/views/display_text.h"
 #include "core/widgets/views/l10n_context.h"
+#include "features/tasks/presentation/assignee_stack.h"
 #include "features/tasks/presentation/board_card.h"
 #include "features/tasks/presentation/pick_sheets.h"
 #include "features/tasks/presentation/task_groups.h"
 #include "features/tasks/presentation/task_marks.h"
 #include "features/tasks/presentation/task_row.h"
 #include "features/tasks/presentation/time_spent.h"
+#include "l10n/app_localizations.h"
 #include "support/app_fixture.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 
 using namespace velmora;
 using test::HostedApp;
@@ -249,11 +253,99 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!card->moveButton());
         QVERIFY(!card->findChild<AppIconButton *>());
-        const QRect title(card->titleText()->mapTo(card, QPoint()), card->titleText()->size());
-        QCOMPARE(card->width() - title.right() - 1, 6 + 10);
-        QVERIFY(card->titleText()->strikeOut());
-        QCOMPARE(card->titleText()->color(), AppThemeContext::colors(card).textFaint);
+        const BoardCard::Title title = card->titleText();
+        QCOMPARE(card->width() - title.rect.right() - 1, 6 + 10);
+        QVERIFY(title.strikeOut);
+        QCOMPARE(title.color, AppThemeContext::colors(card).textFaint);
         QCOMPARE(card->accessibleName(), QStringLiteral("BRT Berth map loads slowly on 3G"));
+    }
+
+    // The painted marks read in the text's direction on one line with the time and the avatars,
+    // none overlapping; each is named for accessibility and shows its name as tooltip.
+    void cardMarks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("left-to-right") << "en";
+        QTest::newRow("right-to-left") << "ar";
+    }
+    void cardMarks()
+    {
+        QFETCH(QString, language);
+        HostedApp app;
+        app.setLanguage(language);
+        auto *card = app.place(new BoardCard(sampleTask(), [] {}, [](TaskGroup) {}));
+        card->setFixedWidth(360);
+        QApplication::processEvents();
+        const bool rtl = language == QStringLiteral("ar");
+        QCOMPARE(card->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+
+        const AppLocalizations &l10n = L10nContext::l10n(card);
+        const QList<BoardCard::Mark> marks = card->marks();
+        QCOMPARE(marks.size(), 4);
+        QCOMPARE(marks[0].name, TaskLabels::typeLabel(l10n, TaskType::bug));
+        QCOMPARE(marks[1].name, QStringLiteral("BRT"));
+        QCOMPARE(marks[2].name, TaskLabels::priorityName(l10n, TaskPriority::high));
+        QCOMPARE(marks[3].name, TaskLabels::levelName(l10n, TaskLevel::hard));
+        QVERIFY(card->accessibleDescription().contains(marks[2].name));
+        QVERIFY(card->accessibleDescription().contains(marks[3].name));
+
+        QVERIFY(card->timeSpent() && card->assignees());
+        QList<QRect> line;
+        for (const BoardCard::Mark &mark : marks)
+            line << mark.rect;
+        line << card->timeSpent()->geometry() << card->assignees()->geometry();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            QVERIFY2(card->rect().contains(line[i]), qPrintable(QString::number(i)));
+            QVERIFY(!line[i].isEmpty());
+            QVERIFY(std::abs(line[i].center().y() - line[0].center().y()) <= 1);
+            if (i > 0)
+                QVERIFY2(rtl ? line[i].right() < line[i - 1].left() : line[i].left() > line[i - 1].right(),
+                         qPrintable(QString::number(i)));
+        }
+        // The title lies above the marks and beside the move button, which keeps to the end.
+        const QRect title = card->titleText().rect;
+        const QRect move = card->moveButton()->geometry();
+        QVERIFY(title.bottom() < line[0].top());
+        QVERIFY(!title.intersects(move));
+        QVERIFY(rtl ? move.left() < title.left() : move.right() > title.right());
+        QVERIFY(card->height() >= line[0].bottom() + 12);
+
+        const QPoint at = marks[2].rect.center();
+        QHelpEvent help(QEvent::ToolTip, at, card->mapToGlobal(at));
+        QApplication::sendEvent(card, &help);
+        QTRY_COMPARE(QToolTip::text(), marks[2].name);
+        QToolTip::hideText();
+    }
+
+    // Narrower, the marks wrap onto another line and the card grows to hold it; an untimed task
+    // without assignees has no time or avatars.
+    void cardWraps()
+    {
+        HostedApp app;
+        TaskItem task = sampleTask();
+        task.key = QStringLiteral("BERTH-MAP-LOADING");
+        auto *card = app.place(new BoardCard(task));
+        card->setFixedWidth(420);
+        QApplication::processEvents();
+        const int wide = card->height();
+        QCOMPARE(wide, card->heightForWidth(420));
+        const QList<BoardCard::Mark> oneLine = card->marks();
+        QVERIFY(std::abs(oneLine[3].rect.center().y() - oneLine[0].rect.center().y()) <= 1);
+        card->setFixedWidth(150);
+        QApplication::processEvents();
+        const QList<BoardCard::Mark> wrapped = card->marks();
+        QVERIFY(wrapped[2].rect.top() > wrapped[1].rect.bottom());
+        QVERIFY(card->height() > wide);
+        QVERIFY(card->rect().contains(card->assignees()->geometry()));
+        QVERIFY(card->titleText().rect.right() < card->width());
+
+        TaskItem bare = sampleTask();
+        bare.spent = 0;
+        bare.assignees = {};
+        auto *plain = app.place(new BoardCard(bare));
+        QVERIFY(!plain->timeSpent());
+        QVERIFY(!plain->assignees());
+        QVERIFY(plain->findChildren<QWidget *>().isEmpty());
     }
 
     // The move sheet: dismissed, nothing happens; a pick calls onMove once with the group.
