@@ -314,15 +314,21 @@ public:
 
     void relayout()
     {
-        const int w = width() - 2 * inset;
+        QScrollBar *bar = m_scroller->verticalScrollBar();
+        const int screen = std::max(m_scroller->viewport()->height(), 1);
+        // This widget follows the view's width a moment after it changes.
+        int w = std::min(width(), m_scroller->viewport()->width()) - 2 * inset;
+        // Cards that overflow bring the scroll bar, which narrows the view a moment later: measure
+        // them at the width it leaves from the start, not once at each width.
+        if (!bar->isVisible() && m_scroller->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+            && minimumHeight() > screen)
+            w -= bar->sizeHint().width();
         if (w <= 0)
             return;
         if (w != m_cardWidth) {
             m_cardWidth = w;
             m_heights.clear();
         }
-        QScrollBar *bar = m_scroller->verticalScrollBar();
-        const int screen = std::max(m_scroller->viewport()->height(), 1);
         // What is in view gets built at once; half a screen on either side once it has been painted.
         const int margin = m_withMargin ? screen / 2 : 0;
         const int from = bar->value() - margin;
@@ -346,7 +352,8 @@ public:
             }
             if (m_slotAt && rest == *m_slotAt)
                 placeSlot();
-            if (!card && y + estimated() >= from && y <= to)
+            // Built once shown, at the width the column has then, not at each width on the way.
+            if (!card && isVisible() && y + estimated() >= from && y <= to)
                 card = build(task);
             else if (card && !m_heights.contains(task.id))
                 measure(card);
@@ -381,6 +388,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
+        relayout();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
         relayout();
     }
     bool eventFilter(QObject *watched, QEvent *event) override
