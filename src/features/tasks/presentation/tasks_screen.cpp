@@ -69,6 +69,16 @@ _TasksContent::_TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // A new list has its height only once laid out: the place is restored as the range grows.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (!m_restoreScroll)
+            return;
+        bar->setValue(std::min(*m_restoreScroll, max));
+        if (max >= *m_restoreScroll)
+            m_restoreScroll.reset();
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_restoreScroll.reset(); });
     m_mainLayout->addWidget(m_scroll, 1);
     QPointer<_TasksContent> self(this);
     m_host = new SidePaneHost(
@@ -678,7 +688,8 @@ void _TasksContent::_rebuild()
     }
     _listOf(layout, width);
     layout->addStretch(1);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (scrolled > 0)
+        m_restoreScroll = scrolled;
     _updatePane();
 }
 

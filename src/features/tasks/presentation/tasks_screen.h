@@ -170,6 +170,8 @@ private:
     bool m_lastWide = false;
     bool m_lastSplit = false;
     bool m_relayoutQueued = false;
+    // Where a redrawn list goes back to once it is tall enough again; a scroll of the user's drops it.
+    std::optional<int> m_restoreScroll;
 
     SidePaneHost *m_host = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;

@@ -688,7 +688,17 @@ private slots:
         QVERIFY2(inSightIsBuilt(), qPrintable(wrong));
         QVERIFY(!m_app->snapshot(QStringLiteral("tasks_screen_scrolled_to_the_end")).isNull());
 
+        // A redraw keeps the place in the list: the rows down to it are built again.
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        content->setFilter({});
+        rows = content->rows();
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), scrolled);
+        QTRY_VERIFY(rows.last()->isBuilt());
+        QTRY_VERIFY2(inSightIsBuilt(), qPrintable(wrong));
+
         // Tab from the first row reaches each row once, in order, built as it comes.
+        scroll->verticalScrollBar()->setValue(0);
         content->setFilter({});
         rows = content->rows();
         QTRY_VERIFY(rows.first()->isBuilt());
