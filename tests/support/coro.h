@@ -35,7 +35,7 @@ inline QCoro::Task<void> driveVoid(QCoro::Task<void> task, std::exception_ptr &e
 } // namespace detail
 
 #ifdef __SANITIZE_ADDRESS__
-inline constexpr int awaitLimitMs = 40000; // the sanitizers make everything several times slower
+inline constexpr int awaitLimitMs = 120000; // the sanitizers make everything several times slower
 #else
 inline constexpr int awaitLimitMs = 10000;
 #endif
