@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,6 +82,18 @@ struct Exchange {
     std::optional<std::string> faultBody; // the body a fault read off the connection, which httplib never sees
 };
 thread_local Exchange *tl_exchange = nullptr;
+
+// The library's brotli runs at its slowest setting (about 100 ms for one page of tasks), which no
+// service would answer with; gzip is offered to any client that takes it, and nothing else is.
+void answerInGzip(httplib::Request &req)
+{
+    const std::string accepted = req.get_header_value("Accept-Encoding");
+    if (accepted.empty())
+        return;
+    req.headers.erase("Accept-Encoding");
+    if (accepted.find("gzip") != std::string::npos)
+        req.set_header("Accept-Encoding", "gzip");
+}
 
 // A socket stream that keeps the raw head of each request (httplib's own
 // parse sorts the headers) and can hold back or refuse what is written.
@@ -384,6 +397,10 @@ struct StandinServer::Impl {
         // Serves one connection as httplib does, through a stream that keeps each raw head.
         bool process_and_close_socket(socket_t sock) override
         {
+            // A head and its body go out in two writes; without this the body waits for the
+            // client's delayed acknowledgement (40 ms).
+            const int on = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             RecordingStream stream(sock, read_timeout_sec_, [this](Clock::duration d) { return m_impl.pause(d); });
             bool ret = false;
             size_t count = std::max<size_t>(keep_alive_max_count_, 1);
@@ -399,6 +416,8 @@ struct StandinServer::Impl {
                     // Chunks of the live stream must go out as they come, not gathered by a compressor.
                     if (req.path == "/events/")
                         req.headers.erase("Accept-Encoding");
+                    else
+                        answerInGzip(req);
                     // A request without a length or chunks has no body (RFC 9112 6.3); httplib would read to the end.
                     if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
                         req.set_header("Content-Length", "0");

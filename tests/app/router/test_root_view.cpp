@@ -106,7 +106,8 @@ private slots:
         QWidget *page = app.page();
         QVERIFY(page);
         const QImage shot = app.snapshot(QStringLiteral("root_background_%1").arg(QTest::currentDataTag()));
-        const QPoint corner = page->mapTo(app.window.get(), QPoint(page->width() - 4, page->height() - 4));
+        // Bottom left: the landing page's margin; the docked overview may fill the right side.
+        const QPoint corner = page->mapTo(app.window.get(), QPoint(4, page->height() - 4));
         const AppTheme &theme = mode == ThemeMode::dark ? AppTheme::dark() : AppTheme::light();
         QCOMPARE(QColor(shot.pixel(corner)), theme.colors.background);
     }

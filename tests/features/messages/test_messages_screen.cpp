@@ -42,12 +42,15 @@ class TestMessagesScreen : public QObject {
     standin::StandinServer &server() const { return *m_app->server; }
 
     // Signs in and shows route; with live the stream is started.
-    MessagesScreen *start(int width, const QString &route = QStringLiteral("/messages"), bool live = false)
+    MessagesScreen *start(int width, const QString &route = QStringLiteral("/messages"), bool live = false,
+                          const std::function<void()> &beforeShow = {})
     {
         m_app = std::make_unique<test::HostedApp>(width, 760);
         app().signIn();
         if (live)
             app().services->live().start();
+        if (beforeShow)
+            beforeShow();
         app().show();
         app().router().go(route);
         MessagesScreen *shown = screen();
@@ -301,7 +304,10 @@ private slots:
 
     void thePanesReadMarkClearsTheBadgeLocally()
     {
-        MessagesScreen *s = start(1100);
+        // The pane's own read mark fails, so the badge is still there when the test marks it.
+        MessagesScreen *s = start(1100, QStringLiteral("/messages"), false, [this] {
+            fault("POST", "/ports/messages/read/", 503, {{"detail", "Try again later."}}, 0);
+        });
         QTRY_VERIFY(!s->pane()->isLoading());
         QVERIFY(tileOf(s, atlas)->badge());
         const size_t asked = unreadAsks();

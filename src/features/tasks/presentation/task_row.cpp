@@ -369,6 +369,9 @@ void TaskRow::rebuild()
     layout()->addWidget(m_row);
     updateGeometry();
     m_row->show();
+    // Placed at once: a row built just before a frame would paint at the default size first.
+    if (isVisible())
+        layout()->activate();
     if (focusPolicy() != Qt::NoFocus) {
         // A lazy row's views take its place in the Tab order, not the end of the chain.
         QWidget *previous = this;

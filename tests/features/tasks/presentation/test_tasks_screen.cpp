@@ -113,6 +113,18 @@ class TestTasksScreen : public QObject {
         return screen->content();
     }
 
+    // The running timers arrive on their own, after the list, and push it down once laid out.
+    static bool timersLaidOut(_TasksContent *content)
+    {
+        _RunningTimers *timers = content->runningTimers();
+        const auto laidOut = [timers] {
+            return timers->myTimer() && timers->teamTimers()
+                   && timers->height() == (timers->hasHeightForWidth() ? timers->heightForWidth(timers->width())
+                                                                       : timers->sizeHint().height());
+        };
+        return QTest::qWaitFor(laidOut, test::awaitLimitMs);
+    }
+
 private slots:
     void cleanup() { m_app.reset(); }
 
@@ -657,8 +669,10 @@ private slots:
     // a built row's height; Tab still goes through every row in order.
     void rowsAreBuiltAsTheyComeIntoSight()
     {
-        _TasksContent *content = open(QStringLiteral("dilnoza"), 1100, std::nullopt, 560);
+        // Tall enough for the first group to show below the running timers, short enough to leave most rows out.
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1100, std::nullopt, 720);
         QVERIFY(content);
+        QVERIFY(timersLaidOut(content));
         QTRY_VERIFY(!content->rows().isEmpty() && content->rows().first()->isBuilt());
         // A second list: its stand-ins know the height of a built row.
         content->setFilter({});
@@ -681,6 +695,14 @@ private slots:
         const int height = rows.first()->height();
         for (TaskRow *row : rows)
             QCOMPARE(row->height(), height);
+
+        // A row built as it is shown is placed before the frame that shows it, not a frame later.
+        TaskRow *last = rows.last();
+        scroll->widget()->hide();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        scroll->widget()->show();
+        QVERIFY(last->isBuilt());
+        QCOMPARE(last->row()->geometry(), last->rect());
 
         // To the end, again while rows built on the way grow the list.
         QTRY_VERIFY((scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()),
@@ -741,11 +763,7 @@ private slots:
         m_app->setTheme(dark ? ThemeMode::dark : ThemeMode::light);
         m_app->setLanguage(language);
         QTRY_VERIFY(!content->rows().isEmpty());
-        // The running timers arrive on their own, after the list; the picture waits until they are laid out.
-        _RunningTimers *timers = content->runningTimers();
-        QTRY_VERIFY(timers->myTimer() && timers->teamTimers());
-        QTRY_COMPARE(timers->height(), timers->hasHeightForWidth() ? timers->heightForWidth(timers->width())
-                                                                   : timers->sizeHint().height());
+        QVERIFY(timersLaidOut(content));
         const QString name = QStringLiteral("tasks_screen_%1_%2_%3").arg(width).arg(dark ? "dark" : "light", language);
         QVERIFY(!m_app->snapshot(name).isNull());
         // The filter modal of the narrow layout, and a docked detail in the split one.
