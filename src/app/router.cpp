@@ -79,8 +79,8 @@ private:
 
 class AppRouterPrivate : public ShellNavigation {
 public:
-    AppRouterPrivate(AppServices &services, RoutePages pages)
-        : services(services), pages(std::move(pages)), view(new QWidget), root(view)
+    AppRouterPrivate(AppServices &services, RoutePages pages, QWidget *parent)
+        : services(services), pages(std::move(pages)), view(new QWidget(parent)), root(view)
     {
         view->setObjectName(QStringLiteral("AppRouter"));
     }
@@ -356,7 +356,8 @@ void AppRouterPrivate::changed()
     locationChanged.notify();
 }
 
-AppRouter::AppRouter(AppServices &services, RoutePages pages) : d(std::make_unique<AppRouterPrivate>(services, std::move(pages)))
+AppRouter::AppRouter(AppServices &services, RoutePages pages, QWidget *parent)
+    : d(std::make_unique<AppRouterPrivate>(services, std::move(pages), parent))
 {
     Navigator::provide(d->view, this);
     // Every change of the session re-runs the redirect for the location in front.
@@ -444,9 +445,9 @@ Subscription AppRouter::listenLocation(std::function<void()> listener)
     return d->locationChanged.listen(std::move(listener));
 }
 
-std::unique_ptr<AppRouter> createRouter(AppServices &services)
+std::unique_ptr<AppRouter> createRouter(AppServices &services, QWidget *parent)
 {
-    return std::make_unique<AppRouter>(services, RoutePages::standard());
+    return std::make_unique<AppRouter>(services, RoutePages::standard(), parent);
 }
 
 } // namespace velmora

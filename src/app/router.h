@@ -113,7 +113,8 @@ class AppRouter : public Navigator {
 public:
     static constexpr int redirectLimit = 5;
 
-    AppRouter(AppServices &services, RoutePages pages);
+    // With a parent, pages are built inside it: below its scopes from the start.
+    AppRouter(AppServices &services, RoutePages pages, QWidget *parent = nullptr);
     ~AppRouter() override;
 
     // The router's view; the root view places it and provides the navigator on it.
@@ -136,6 +137,6 @@ private:
     std::unique_ptr<AppRouterPrivate> d;
 };
 
-std::unique_ptr<AppRouter> createRouter(AppServices &services);
+std::unique_ptr<AppRouter> createRouter(AppServices &services, QWidget *parent = nullptr);
 
 } // namespace velmora

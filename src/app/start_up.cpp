@@ -54,6 +54,34 @@ AppServices::Platform platformOf(engine::PluginRegistry &registry)
     return platform;
 }
 
+// The faces of the first screens: the sign-in page's, then the shell's and My tasks'.
+std::vector<TextStyle> firstFaces()
+{
+    const TextStyle body = AppTextStyles::body, small = AppTextStyles::small, caption = AppTextStyles::caption;
+    const TextStyle heading = AppTextStyles::heading;
+    return {body,
+            AppTextStyles::display,
+            small,
+            heading.withWeight(400),
+            caption,
+            small.withWeight(500),
+            heading.withWeight(600),
+            body.withWeight(600),
+            AppTextStyles::title,
+            AppTextStyles::titleLarge,
+            AppTextStyles::micro.withWeight(700),
+            body.withWeight(500),
+            small.withWeight(600),
+            heading,
+            caption.withWeight(600),
+            small.withWeight(700),
+            caption.withWeight(700),
+            AppTextStyles::bodyLarge.withWeight(700),
+            body.withWeight(700),
+            caption.withWeight(500),
+            TextStyle{9, 700}};
+}
+
 // Runs beside the first frames; nobody waits for it.
 QCoro::Task<void> startDesktop(DesktopIntegration &desktop, AppRouter &router, bool hidden)
 {
@@ -127,6 +155,8 @@ int runApp(engine::Engine &engine)
     prepareAppFonts();
     warmUpTls();
     auto *running = new Running(&engine);
+    // While the preferences and the credential store answer, the UI thread has nothing else to do.
+    new FaceWarmUp(firstFaces(), running);
     start(engine, running, hiddenStart(engine.arguments()));
     return 0;
 }

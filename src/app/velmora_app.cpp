@@ -126,7 +126,9 @@ VelmoraApp::VelmoraApp(AppServices &services, OnRouter onRouter, QWidget *parent
         QObject::connect(fullscreen, &QShortcut::activated, this, [this] { m_services.settings().toggleFullscreen(); });
     }
 
-    m_router = createRouter(services);
+    // Inside this view from the start: the first page finds the services and the catalogue as it is
+    // placed, so its first load goes out before the window is first painted.
+    m_router = createRouter(services, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router->view());

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QTimerEvent>
 
 #include <future>
 #include <mutex>
@@ -100,6 +101,26 @@ QFont TextStyle::font() const
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;
+}
+
+FaceWarmUp::FaceWarmUp(std::vector<TextStyle> styles, QObject *parent)
+    : QObject(parent), m_styles(std::move(styles)), m_timer(startTimer(0))
+{
+}
+
+void FaceWarmUp::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer)
+        return QObject::timerEvent(event);
+    if (m_next >= m_styles.size()) {
+        killTimer(m_timer);
+        return;
+    }
+    // Never waits for the worker still loading the faces: the thread would stop answering meanwhile.
+    if (loading.valid() && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    // Shaping a letter loads the engine a layout of this face uses.
+    (void)QFontMetricsF(m_styles[m_next++].font()).horizontalAdvance(QStringLiteral("a"));
 }
 
 } // namespace velmora

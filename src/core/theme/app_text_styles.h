@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <QStringList>
+
+#include <vector>
 
 namespace velmora {
 
@@ -51,5 +54,21 @@ void prepareAppFonts();
 // Waits for a load prepareAppFonts() started; the worker uses the font database, so it must
 // be done before the application object goes.
 void finishAppFonts();
+
+// Loads the fonts of styles before their first use, one per turn of the event loop, while the
+// UI thread would only wait (a face costs about a millisecond: the font configuration is searched).
+// Gone or stopped, it loads nothing more; what it did not reach loads at first use, as before.
+class FaceWarmUp : public QObject {
+public:
+    explicit FaceWarmUp(std::vector<TextStyle> styles, QObject *parent = nullptr);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    std::vector<TextStyle> m_styles;
+    size_t m_next = 0;
+    int m_timer = 0;
+};
 
 } // namespace velmora

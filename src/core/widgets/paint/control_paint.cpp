@@ -1,6 +1,7 @@
 #include "core/widgets/paint/control_paint.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
@@ -45,7 +46,18 @@ QFont font(const TextStyle &style, double size, int weight)
 
 double textWidth(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    // Labels, names and chips are measured again and again with the same few faces; shaping is the
+    // dear part of measuring, and the answer depends on nothing but the font and the text.
+    thread_local QHash<QString, double> widths;
+    QString key = font.key();
+    key += QChar(0x1f) + font.families().join(QLatin1Char(',')) + QChar(0x1e) + text;
+    if (const auto found = widths.constFind(key); found != widths.constEnd())
+        return *found;
+    if (widths.size() >= 4096)
+        widths.clear();
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    widths.insert(std::move(key), width);
+    return width;
 }
 
 void elidedLine(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, const QColor &color,

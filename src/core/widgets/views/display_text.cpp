@@ -1,6 +1,7 @@
 #include "core/widgets/views/display_text.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/paint/control_paint.h"
 #include "core/widgets/paint/text_lines.h"
 
 #include <QEvent>
@@ -50,9 +51,8 @@ double DisplayTextLayout::height(const QString &text, double width) const
 double DisplayTextLayout::naturalWidth(const QString &text) const
 {
     double widest = 0;
-    const QFontMetricsF metrics(font);
     for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, paint::textWidth(font, line));
     return widest;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/shell/app_scaffold.h"
 #include "core/debug_log.h"
+#include "core/layout/widget_scope.h"
 #include "core/run_detached.h"
 #include "core/widgets/board/board_group.h"
 #include "core/widgets/board/board_wide.h"
@@ -865,14 +866,32 @@ _TasksContent *TasksScreen::content() const
     return m_view ? qobject_cast<_TasksContent *>(m_view->content()) : nullptr;
 }
 
+bool TasksScreen::_attach()
+{
+    if (!m_services) {
+        m_services = WidgetScope<AppServices>::find(this);
+        if (m_services)
+            m_api.emplace(m_services->api());
+    }
+    return m_services != nullptr;
+}
+
+bool TasksScreen::event(QEvent *event)
+{
+    // Placed under the root view: the tasks are asked for while the window is still being built.
+    if (event->type() == QEvent::ParentChange && !m_scaffold && !m_early && _attach())
+        m_early.emplace(_load());
+    return QWidget::event(event);
+}
+
 void TasksScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_scaffold || event->spontaneous())
         return;
     // First shown: the services are above us now.
-    m_services = &AppServicesScope::of(this);
-    m_api.emplace(m_services->api());
+    if (!_attach())
+        (void)AppServicesScope::of(this); // says why, by throwing
     const AppLocalizations &l10n = L10nContext::l10n(this);
 
     AppServices *services = m_services;
@@ -880,13 +899,23 @@ void TasksScreen::showEvent(QShowEvent *event)
         return services->listenPortChanges([onEvent = std::move(onEvent)](PortId) { onEvent(); });
     });
     QPointer<TasksScreen> self(this);
-    auto load = [self] { return self->_load(); };
+    auto load = [self]() -> QCoro::Task<LoadedTasks> {
+        if (self->m_early) {
+            QCoro::Task<LoadedTasks> early = std::move(*self->m_early);
+            self->m_early.reset();
+            return early;
+        }
+        return self->_load();
+    };
     auto build = [self](QWidget *current, const LoadedTasks &loaded, const AsyncViewBase::Reload &) -> QWidget * {
         if (auto *content = qobject_cast<_TasksContent *>(current)) {
             content->setLoaded(loaded);
             return content;
         }
-        return new _TasksContent(*self->m_api, loaded, self->m_view);
+        // A first load that was answered already is built inside the view's constructor, before
+        // m_view is set: the screen is what is in the window's tree then.
+        QWidget *parent = self->m_view ? static_cast<QWidget *>(self->m_view) : self.data();
+        return new _TasksContent(*self->m_api, loaded, parent);
     };
     auto *view = new AsyncView<LoadedTasks>(load, build, nullptr, QVariant(m_reloads), stream);
     m_view = view;

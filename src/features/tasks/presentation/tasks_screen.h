@@ -203,12 +203,17 @@ public:
     qint64 reloadCounter() const { return m_reloads; }
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    bool _attach();
+
     AppServices *m_services = nullptr;
     std::optional<TasksApi> m_api;
+    // The first load, sent once the screen is in the window's tree; its view takes it over when shown.
+    std::optional<QCoro::Task<LoadedTasks>> m_early;
     qint64 m_reloads = 0;
     AppScaffold *m_scaffold = nullptr;
     AsyncViewBase *m_view = nullptr;

@@ -148,6 +148,30 @@ private slots:
         QCOMPARE(content->rows().size() > 0, true);
     }
 
+    // The landing page asks for its tasks as soon as the router places it, before the window is first
+    // shown; shown, it takes that answer over instead of asking again.
+    void theFirstLoadGoesOutBeforeTheFirstShow()
+    {
+        m_app = std::make_unique<test::HostedApp>(1100, 820);
+        const auto taskLoads = [this] {
+            int n = 0;
+            for (const Json &r : m_app->server->requests())
+                if (r["method"] == "GET" && r["path"] == "/ports/tasks/")
+                    for (const Json &pair : r["query"])
+                        n += pair[0] == "status" && pair[1] == "task";
+            return n;
+        };
+        m_app->signIn(QStringLiteral("dilnoza"));
+        QTRY_COMPARE(taskLoads(), 1);
+        auto *screen = m_app->window->findChild<TasksScreen *>();
+        QVERIFY(screen);
+        QVERIFY(!screen->asyncView());
+        m_app->show();
+        QTRY_VERIFY(screen->content());
+        QVERIFY(!screen->content()->all().isEmpty());
+        QCOMPARE(taskLoads(), 1);
+    }
+
     // A start while another timer runs: the other shows paused, frozen at the answer, with no
     // request of its own; a second start meanwhile does nothing.
     void startPausesTheOtherTimer()
