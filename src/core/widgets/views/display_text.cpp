@@ -71,6 +71,8 @@ LaidText::LaidText(const DisplayTextLayout &look, const QString &text, double wi
     if (text.isEmpty())
         return;
     m_layout = std::make_unique<QTextLayout>(text);
+    // Keeps the shaping of the lines for painting, which would otherwise shape the text again.
+    m_layout->setCacheEnabled(true);
     const PlacedLines lines = layOut(*m_layout, look, width, direction);
     m_count = lines.count;
     m_cut = lines.more || (look.maxLines == 1 && m_layout->lineCount() > 0
@@ -141,6 +143,14 @@ void DisplayText::forgetSizes()
     m_naturalWidth.reset();
     m_oneLineHeight.reset();
     m_heights.clear();
+    m_laid.reset();
+}
+
+const LaidText &DisplayText::laidAt(int width) const
+{
+    if (!m_laid || m_laid->width() != width || m_laid->direction() != layoutDirection())
+        m_laid.emplace(m_layout, m_text, width, layoutDirection());
+    return *m_laid;
 }
 
 double DisplayText::naturalWidth() const
@@ -157,7 +167,10 @@ int DisplayText::heightAt(int width) const
     const auto known = m_heights.constFind(width);
     if (known != m_heights.cend())
         return *known;
-    const int height = int(std::ceil(m_layout.height(m_text, width)));
+    // Heights are measured left to right; a left-to-right text keeps that layout to paint from.
+    const double measured = layoutDirection() == Qt::LeftToRight ? laidAt(width).height()
+                                                                 : m_layout.height(m_text, width);
+    const int height = int(std::ceil(measured));
     // A window being resized asks at every width on its way: keep only the recent ones.
     if (m_heights.size() >= 16)
         m_heights.clear();
@@ -207,6 +220,7 @@ QColor DisplayText::color() const
 void DisplayText::setAlignment(Qt::Alignment alignment)
 {
     m_layout.alignment = alignment;
+    m_laid.reset();
     update();
 }
 
@@ -228,7 +242,9 @@ void DisplayText::setStrikeOut(bool on)
 
 int DisplayText::shownLines() const
 {
-    return m_layout.lineCount(m_text, width());
+    if (layoutDirection() != Qt::LeftToRight || m_text.isEmpty() || m_layout.maxLines == 1)
+        return m_layout.lineCount(m_text, width());
+    return std::max(1, laidAt(width()).lineCount());
 }
 
 QSize DisplayText::sizeHint() const
@@ -260,9 +276,11 @@ int DisplayText::heightForWidth(int width) const
 
 void DisplayText::paintEvent(QPaintEvent *)
 {
+    if (m_text.isEmpty())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    m_layout.paint(p, rect(), m_text, color(), layoutDirection());
+    laidAt(width()).paint(p, QPointF(0, 0), color());
 }
 
 void DisplayText::changeEvent(QEvent *event)

@@ -102,6 +102,8 @@ private:
     double naturalWidth() const;
     int heightAt(int width) const;
     int oneLineHeight() const;
+    // The text laid out at width in the widget's direction, kept until the text or its look changes.
+    const LaidText &laidAt(int width) const;
 
     QString m_text;
     TextStyle m_style;
@@ -112,6 +114,7 @@ private:
     mutable std::optional<double> m_naturalWidth;
     mutable std::optional<int> m_oneLineHeight;
     mutable QHash<int, int> m_heights;
+    mutable std::optional<LaidText> m_laid;
 };
 
 } // namespace velmora

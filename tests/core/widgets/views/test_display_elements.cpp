@@ -147,6 +147,46 @@ private slots:
         QCOMPARE(measured->minimumSizeHint(), fresh->minimumSizeHint());
     }
 
+    // A text painted before a change paints after it as a fresh text with the change does.
+    void paintFollowsChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("longer text") << 0;
+        QTest::newRow("line limit") << 1;
+        QTest::newRow("larger style") << 2;
+        QTest::newRow("heavier weight") << 3;
+        QTest::newRow("strike-out") << 4;
+        QTest::newRow("centred") << 5;
+        QTest::newRow("wider") << 6;
+        QTest::newRow("right to left") << 7;
+    }
+    void paintFollowsChanges()
+    {
+        QFETCH(int, change);
+        const QString start = QStringLiteral("Review the copy of the lab results page");
+        auto apply = [&](DisplayText *text) {
+            switch (change) {
+            case 0: text->setText(start + QStringLiteral(" and the reminder e-mails")); break;
+            case 1: text->setMaxLines(1); break;
+            case 2: text->setStyle(AppTextStyles::display); break;
+            case 3: text->setWeight(QFont::Black); break;
+            case 4: text->setStrikeOut(true); break;
+            case 5: text->setAlignment(Qt::AlignHCenter); break;
+            case 6: text->resize(230, text->height()); break;
+            case 7: text->setLayoutDirection(Qt::RightToLeft); break;
+            }
+        };
+        auto *painted = m_root->place(new DisplayText(start, AppTextStyles::body, &AppColors::text), 160, 120);
+        const QImage before = render(painted);
+        QVERIFY(pixelsNear(before, AppColors::light().text) > 0);
+        apply(painted);
+        auto *fresh = m_root->place(new DisplayText(start, AppTextStyles::body, &AppColors::text), 160, 120);
+        apply(fresh);
+        const QImage after = render(painted);
+        QVERIFY(after != before);
+        QCOMPARE(after, render(fresh));
+    }
+
     void avatarSlot_data()
     {
         QTest::addColumn<QString>("name");
