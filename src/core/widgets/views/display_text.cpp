@@ -82,6 +82,18 @@ LaidText::LaidText(const DisplayTextLayout &look, const QString &text, double wi
     m_lastHeight = lines.lastHeight;
 }
 
+bool LaidText::paintsAsAt(double width) const
+{
+    if (width == m_width)
+        return true;
+    if (!m_layout || m_look.maxLines != 1 || m_cut || m_direction != Qt::LeftToRight)
+        return false;
+    // One whole line set at the left edge is drawn the same at any width it fits in.
+    const Qt::Alignment h = QStyle::visualAlignment(m_direction, m_look.alignment);
+    return !(h & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify))
+           && m_layout->lineAt(0).naturalTextWidth() <= width + 0.5;
+}
+
 LaidText::~LaidText() = default;
 LaidText::LaidText(LaidText &&) noexcept = default;
 LaidText &LaidText::operator=(LaidText &&) noexcept = default;
@@ -148,7 +160,7 @@ void DisplayText::forgetSizes()
 
 const LaidText &DisplayText::laidAt(int width) const
 {
-    if (!m_laid || m_laid->width() != width || m_laid->direction() != layoutDirection())
+    if (!m_laid || m_laid->direction() != layoutDirection() || !m_laid->paintsAsAt(width))
         m_laid.emplace(m_layout, m_text, width, layoutDirection());
     return *m_laid;
 }
@@ -255,7 +267,10 @@ QSize DisplayText::sizeHint() const
 
 int DisplayText::oneLineHeight() const
 {
-    if (!m_oneLineHeight) {
+    if (!m_oneLineHeight && m_layout.maxLines == 1 && layoutDirection() == Qt::LeftToRight) {
+        // Kept: it paints the text at every width the line fits in.
+        m_oneLineHeight = int(std::ceil(laidAt(int(std::ceil(naturalWidth())) + 1).height()));
+    } else if (!m_oneLineHeight) {
         DisplayTextLayout first = m_layout;
         first.maxLines = 1;
         m_oneLineHeight = int(std::ceil(first.height(m_text, naturalWidth() + 1)));

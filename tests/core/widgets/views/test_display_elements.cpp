@@ -15,6 +15,7 @@
 #include "core/widgets/view_fixture.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QtMath>
@@ -185,6 +186,51 @@ private slots:
         const QImage after = render(painted);
         QVERIFY(after != before);
         QCOMPARE(after, render(fresh));
+    }
+
+    // A one-line text measured at its natural width paints at its own width as the text laid
+    // out at that width does: fitting, cut with an ellipsis, centred or right to left.
+    void oneLinePaintsAsLaidOutAtItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("wider") << 400 << false << false;
+        QTest::newRow("cut") << 70 << false << false;
+        QTest::newRow("centred") << 400 << true << false;
+        QTest::newRow("right to left") << 400 << false << true;
+    }
+    void oneLinePaintsAsLaidOutAtItsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, centred);
+        QFETCH(bool, rightToLeft);
+        const QString text = QStringLiteral("Review the copy of the lab results");
+        auto *shown = new DisplayText(text, AppTextStyles::body, &AppColors::text);
+        shown->setMaxLines(1);
+        if (centred)
+            shown->setAlignment(Qt::AlignHCenter);
+        if (rightToLeft)
+            shown->setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(shown->sizeHint().width() > 0);
+        m_root->place(shown, width);
+
+        DisplayTextLayout look;
+        look.font = AppTextStyles::body.font();
+        look.lineHeight = AppTextStyles::body.lineHeight();
+        look.maxLines = 1;
+        look.alignment = centred ? Qt::AlignHCenter : Qt::AlignLeading;
+        QImage expected(shown->size(), QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        look.paint(p, QRectF(QPointF(0, 0), shown->size()), text, shown->color(),
+                   rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        p.end();
+        QImage painted(shown->size(), QImage::Format_ARGB32);
+        painted.fill(Qt::transparent);
+        shown->render(&painted, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(painted, expected);
     }
 
     void avatarSlot_data()
