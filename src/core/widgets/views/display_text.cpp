@@ -94,6 +94,14 @@ bool LaidText::paintsAsAt(double width) const
            && m_layout->lineAt(0).naturalTextWidth() <= width + 0.5;
 }
 
+double LaidText::naturalWidth() const
+{
+    double widest = 0;
+    for (int i = 0; m_layout && i < m_layout->lineCount(); ++i)
+        widest = std::max(widest, m_layout->lineAt(i).naturalTextWidth());
+    return widest;
+}
+
 LaidText::~LaidText() = default;
 LaidText::LaidText(LaidText &&) noexcept = default;
 LaidText &LaidText::operator=(LaidText &&) noexcept = default;
@@ -167,8 +175,16 @@ const LaidText &DisplayText::laidAt(int width) const
 
 double DisplayText::naturalWidth() const
 {
-    if (!m_naturalWidth)
+    if (m_naturalWidth)
+        return *m_naturalWidth;
+    if (m_layout.maxLines == 1 && layoutDirection() == Qt::LeftToRight && !m_text.isEmpty()
+        && !m_text.contains(QLatin1Char('\n'))) {
+        // One shaping serves the width, the height and the painting of a whole line.
+        constexpr int unbounded = 1 << 20;
+        m_naturalWidth = laidAt(unbounded).naturalWidth();
+    } else {
         m_naturalWidth = m_layout.naturalWidth(m_text);
+    }
     return *m_naturalWidth;
 }
 

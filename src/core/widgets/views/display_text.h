@@ -46,6 +46,8 @@ public:
     int lineCount() const { return m_count; }
     // Of the line boxes, at least one line height.
     double height() const { return m_height; }
+    // The width of the widest line as laid out.
+    double naturalWidth() const;
     // Whether it paints at width as a text laid out at width would.
     bool paintsAsAt(double width) const;
     void paint(QPainter &painter, QPointF topLeft, const QColor &color) const;
