@@ -1,38 +1,94 @@
 #include "core/format/phone_number.h"
 
 #include "core/format/text_classes.h"
+#include "modules/phone/phone_module_abi.h"
 
-#include <phonenumbers/asyoutypeformatter.h>
-#include <phonenumbers/phonenumberutil.h>
-#include <phonenumbers/region_code.h>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace velmora {
 
-namespace pn = i18n::phonenumbers;
-
 namespace {
 
-pn::PhoneNumberUtil &util()
+// The file that holds this code: the application library, or a program that carries the code
+// itself (tests, tools).
+struct OwnFile {
+    QString path;
+    bool isProgram = false;
+};
+
+OwnFile ownFile()
 {
-    return *pn::PhoneNumberUtil::GetInstance();
+    Dl_info info{};
+    link_map *map = nullptr;
+    if (!dladdr1(reinterpret_cast<void *>(&ownFile), &info, reinterpret_cast<void **>(&map), RTLD_DL_LINKMAP) || !map)
+        return {};
+    if (!map->l_name || !map->l_name[0])
+        return {QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(), true};
+    // A relative name would be read against the working folder.
+    const QFileInfo library(QFile::decodeName(map->l_name));
+    return {library.isAbsolute() ? library.absoluteFilePath() : QString(), false};
 }
 
+// The module sits beside the library, or in ../lib of a program (as the host finds its libraries):
+// an absolute path of our own, never one the loader searches for.
+QString modulePath()
+{
+    const OwnFile own = ownFile();
+    if (own.path.isEmpty())
+        return {};
+    const QString folder = QFileInfo(own.path).absolutePath() + (own.isProgram ? QStringLiteral("/../lib") : QString());
+    return QDir::cleanPath(folder + QStringLiteral("/" VELMORA_PHONE_MODULE_FILE));
+}
+
+const VelmoraPhoneApi *openModule()
+{
+    const QString path = modulePath();
+    if (path.isEmpty()) {
+        qCritical().noquote() << "PhoneNumber: cannot find the file that holds this code, so no phone-number module; phone numbers will not parse";
+        return nullptr;
+    }
+    // Never closed: what libphonenumber set up stays with the process.
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        qCritical().noquote() << "PhoneNumber: cannot load" << path + QStringLiteral(":")
+                              << QString::fromLocal8Bit(dlerror()) << "- phone numbers will not parse";
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<VelmoraPhoneApiEntry>(dlsym(handle, VELMORA_PHONE_API_SYMBOL));
+    const VelmoraPhoneApi *api = entry ? entry(VELMORA_PHONE_ABI_VERSION) : nullptr;
+    if (!api || !api->parse || !api->formatAsTyped) {
+        qCritical().noquote() << "PhoneNumber:" << path << "is not a phone-number module of this build; phone numbers will not parse";
+        return nullptr;
+    }
+    return api;
+}
+
+// libphonenumber pulls in protobuf and abseil, whose static initialisers cost every start-up
+// several milliseconds; the module that uses it is opened at the first phone number instead.
+const VelmoraPhoneApi *phoneApi()
+{
+    static const VelmoraPhoneApi *const api = openModule();
+    return api;
+}
+
+// region null: an international number.
 std::optional<ParsedPhone> parsed(const std::string &input, const char *region)
 {
-    pn::PhoneNumber number;
-    if (util().Parse(input, region, &number) != pn::PhoneNumberUtil::NO_PARSING_ERROR)
+    const VelmoraPhoneApi *api = phoneApi();
+    VelmoraParsedPhone number{};
+    if (!api || !api->parse(input.c_str(), region, &number))
         return std::nullopt;
-    std::string national, country;
-    util().GetNationalSignificantNumber(number, &national);
-    util().GetRegionCodeForNumber(number, &country);
-    if (country == pn::RegionCode::GetUnknown()) // not a valid number yet: its calling code's main country
-        util().GetRegionCodeForCountryCode(number.country_code(), &country);
-    return ParsedPhone{QString::fromStdString(country), QString::number(number.country_code()),
-                       QString::fromStdString(national)};
+    return ParsedPhone{QString::fromLatin1(number.region), QString::number(number.callingCode),
+                       QString::fromLatin1(number.national)};
 }
 
 bool startsWithExitPrefix(const QString &text)
@@ -44,11 +100,17 @@ bool startsWithExitPrefix(const QString &text)
 // as-you-type formatter groups partial numbers too, where whole-number formatting gives up.
 QString nationalFormatting(const ParsedPhone &phone)
 {
-    const std::unique_ptr<pn::AsYouTypeFormatter> formatter(util().GetAsYouTypeFormatter(pn::RegionCode::GetUnknown()));
-    std::string out;
+    const VelmoraPhoneApi *api = phoneApi();
+    if (!api)
+        return phone.nationalNumber;
     const std::string typed = '+' + phone.callingCode.toStdString() + phone.nationalNumber.toStdString();
-    for (char c : typed)
-        formatter->InputDigit(c, &out);
+    std::string out(64, '\0');
+    size_t length = api->formatAsTyped(typed.c_str(), out.data(), out.size());
+    if (length >= out.size()) {
+        out.assign(length + 1, '\0');
+        length = std::min(api->formatAsTyped(typed.c_str(), out.data(), out.size()), out.size() - 1);
+    }
+    out.resize(length);
     const QString international = QString::fromStdString(out);
     const QString prefix = u'+' + phone.callingCode;
     if (!international.startsWith(prefix))
@@ -81,7 +143,7 @@ std::optional<ParsedPhone> PhoneNumber::parseIntl(const QString &digits)
 {
     if (digits.isEmpty())
         return std::nullopt;
-    return parsed('+' + digits.toStdString(), pn::RegionCode::GetUnknown());
+    return parsed('+' + digits.toStdString(), nullptr);
 }
 
 std::optional<ParsedPhone> PhoneNumber::parse(const QString &text)
