@@ -391,15 +391,15 @@ private slots:
         slow.path = "/ports/messages/unread/";
         slow.status = 200;
         slow.body = Json{{"ports", {{"101", 7}, {"102", 7}, {"103", 7}}}}.dump();
-        slow.headDelay = 400ms;
+        slow.hold = "slow";
         server().addFault(slow);
-        const size_t recentBefore = recentAsks();
         auto first = s->_refreshQuiet();
-        // Its requests are at the service before the next refresh asks.
-        QTRY_COMPARE(recentAsks(), recentBefore + 1);
+        // Its count is held at the service before the next refresh asks; it answers last.
+        QTRY_COMPARE(server().heldRequests("slow"), 1);
         fault("GET", "/ports/messages/unread/", 200, {{"ports", {{"101", 0}, {"102", 0}, {"103", 0}}}});
         test::await(s->_refreshQuiet());
         QCOMPARE(s->unread().value(atlas), 0);
+        server().releaseHeld("slow");
         test::await(std::move(first));
         QCOMPARE(s->unread().value(atlas), 0);
         QVERIFY(!tileOf(s, atlas)->badge());
