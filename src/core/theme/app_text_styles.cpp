@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QLocale>
 #include <QTimerEvent>
 
@@ -112,15 +114,27 @@ void FaceWarmUp::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timer)
         return QObject::timerEvent(event);
-    if (m_next >= m_styles.size()) {
+    // First every face's engine, then the common glyphs of each, drawn once into the face's cache.
+    if (m_next >= 2 * m_styles.size()) {
         killTimer(m_timer);
         return;
     }
     // Never waits for the worker still loading the faces: the thread would stop answering meanwhile.
     if (loading.valid() && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
-    // Shaping a letter loads the engine a layout of this face uses.
-    (void)QFontMetricsF(m_styles[m_next++].font()).horizontalAdvance(QStringLiteral("a"));
+    const size_t at = m_next++;
+    const QFont font = m_styles[at % m_styles.size()].font();
+    if (at < m_styles.size()) {
+        // Shaping a letter loads the engine a layout of this face uses.
+        (void)QFontMetricsF(font).horizontalAdvance(QStringLiteral("a"));
+        return;
+    }
+    static const QString common = QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,:%·…");
+    // Drawn where it shows: glyphs outside the image might be skipped.
+    QImage scratch(1024, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    painter.drawText(QPointF(0, 30), common);
 }
 
 } // namespace velmora
