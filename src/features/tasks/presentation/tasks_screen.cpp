@@ -879,8 +879,10 @@ bool TasksScreen::_attach()
 bool TasksScreen::event(QEvent *event)
 {
     // Placed under the root view: the tasks are asked for while the window is still being built.
-    if (event->type() == QEvent::ParentChange && !m_scaffold && !m_early && _attach())
+    if (event->type() == QEvent::ParentChange && !m_scaffold && !m_early && _attach()) {
         m_early.emplace(_load());
+        m_earlyChanges = m_services->listenPortChanges([this](PortId) { m_early.reset(); });
+    }
     return QWidget::event(event);
 }
 
@@ -899,6 +901,7 @@ void TasksScreen::showEvent(QShowEvent *event)
         return services->listenPortChanges([onEvent = std::move(onEvent)](PortId) { onEvent(); });
     });
     QPointer<TasksScreen> self(this);
+    m_earlyChanges.reset();
     auto load = [self]() -> QCoro::Task<LoadedTasks> {
         if (self->m_early) {
             QCoro::Task<LoadedTasks> early = std::move(*self->m_early);

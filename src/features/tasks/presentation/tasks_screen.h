@@ -212,8 +212,10 @@ private:
 
     AppServices *m_services = nullptr;
     std::optional<TasksApi> m_api;
-    // The first load, sent once the screen is in the window's tree; its view takes it over when shown.
+    // The first load, sent once the screen is in the window's tree; its view takes it over when shown,
+    // unless a port changed meanwhile (a hidden start may show the window much later).
     std::optional<QCoro::Task<LoadedTasks>> m_early;
+    Subscription m_earlyChanges;
     qint64 m_reloads = 0;
     AppScaffold *m_scaffold = nullptr;
     AsyncViewBase *m_view = nullptr;

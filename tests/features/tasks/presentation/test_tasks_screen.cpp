@@ -125,6 +125,17 @@ class TestTasksScreen : public QObject {
         return QTest::qWaitFor(laidOut, test::awaitLimitMs);
     }
 
+    // Requests of the user's board tasks, all ports.
+    int boardLoads() const
+    {
+        int n = 0;
+        for (const Json &r : m_app->server->requests())
+            if (r["method"] == "GET" && r["path"] == "/ports/tasks/")
+                for (const Json &pair : r["query"])
+                    n += pair[0] == "status" && pair[1] == "task";
+        return n;
+    }
+
 private slots:
     void cleanup() { m_app.reset(); }
 
@@ -153,14 +164,7 @@ private slots:
     void theFirstLoadGoesOutBeforeTheFirstShow()
     {
         m_app = std::make_unique<test::HostedApp>(1100, 820);
-        const auto taskLoads = [this] {
-            int n = 0;
-            for (const Json &r : m_app->server->requests())
-                if (r["method"] == "GET" && r["path"] == "/ports/tasks/")
-                    for (const Json &pair : r["query"])
-                        n += pair[0] == "status" && pair[1] == "task";
-            return n;
-        };
+        const auto taskLoads = [this] { return boardLoads(); };
         m_app->signIn(QStringLiteral("dilnoza"));
         QTRY_COMPARE(taskLoads(), 1);
         auto *screen = m_app->window->findChild<TasksScreen *>();
@@ -170,6 +174,25 @@ private slots:
         QTRY_VERIFY(screen->content());
         QVERIFY(!screen->content()->all().isEmpty());
         QCOMPARE(taskLoads(), 1);
+    }
+
+    // An early answer that a port change overtook before the first show is asked for again.
+    void aPortChangeBeforeTheFirstShowLoadsAgain()
+    {
+        m_app = std::make_unique<test::HostedApp>(1100, 820);
+        m_app->signIn(QStringLiteral("dilnoza"));
+        QTRY_COMPARE(boardLoads(), 1);
+        LiveEvent change;
+        change.type = QStringLiteral("port");
+        change.port = 101;
+        m_app->services->onLive(change);
+        m_app->clock.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+        auto *screen = m_app->window->findChild<TasksScreen *>();
+        QVERIFY(screen);
+        m_app->show();
+        QTRY_VERIFY(screen->content());
+        QCOMPARE(boardLoads(), 2);
     }
 
     // A start while another timer runs: the other shows paused, frozen at the answer, with no
