@@ -305,7 +305,7 @@ void addTaskRoutes(StandinServer &server)
 
     server.route("GET", "/ports/tasks/", Access::signedIn, [book](Call &call) {
         const std::string port = call.query("port"), status = call.query("status"), assignee = call.query("assignee");
-        std::vector<Json> found;
+        std::vector<const Json *> found;
         for (auto &task : call.state.tasks) {
             if (!call.state.visible(&task, call.userId))
                 continue;
@@ -319,9 +319,9 @@ void addTaskRoutes(StandinServer &server)
                                  [&](const Json &a) { return std::to_string(a["id"].get<long long>()) == assignee; }))
                     continue;
             }
-            found.push_back(taskView(*book, task, call.userId));
+            found.push_back(&task);
         }
-        call.page(found);
+        call.page(found.size(), [&](size_t i) { return taskView(*book, *found[i], call.userId); });
     });
 
     server.route("GET", R"(/ports/tasks/(\d+)/)", Access::signedIn, [book](Call &call) {

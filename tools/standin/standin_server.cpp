@@ -659,6 +659,11 @@ void Call::noContent()
 
 void Call::page(const std::vector<Json> &all, int defaultPageSize)
 {
+    page(all.size(), [&all](size_t i) { return all[i]; }, defaultPageSize);
+}
+
+void Call::page(size_t total, const std::function<Json(size_t)> &item, int defaultPageSize)
+{
     const auto number = [this](const std::string &key, int fallback) {
         const std::string text = query(key);
         if (text.empty())
@@ -672,7 +677,7 @@ void Call::page(const std::vector<Json> &all, int defaultPageSize)
     const int page = number("page", 1);
     const int size = std::clamp(number("page_size", defaultPageSize), 1, 100);
     const size_t first = size_t(std::max(page - 1, 0)) * size_t(size);
-    if (page < 1 || (first >= all.size() && page != 1))
+    if (page < 1 || (first >= total && page != 1))
         throw HttpError{404, {{"detail", "Invalid page."}}};
 
     const auto link = [&](int p) -> Json {
@@ -685,13 +690,14 @@ void Call::page(const std::vector<Json> &all, int defaultPageSize)
         q += (q.empty() ? "" : "&") + std::string("page=") + std::to_string(p);
         return origin + request.path + "?" + q;
     };
-    Json results = Json::array();
-    for (size_t i = first; i < all.size() && i < first + size_t(size); ++i)
-        results.push_back(all[i]);
-    json(200, {{"count", all.size()},
-               {"next", first + size_t(size) < all.size() ? link(page + 1) : Json()},
-               {"previous", page > 1 ? link(page - 1) : Json()},
-               {"results", results}});
+    Json answer = Json::object();
+    answer["count"] = total;
+    answer["next"] = first + size_t(size) < total ? link(page + 1) : Json();
+    answer["previous"] = page > 1 ? link(page - 1) : Json();
+    Json &results = answer["results"] = Json::array();
+    for (size_t i = first; i < total && i < first + size_t(size); ++i)
+        results.push_back(item(i));
+    json(200, answer);
 }
 
 // --- StandinServer -------------------------------------------------------------------

@@ -104,6 +104,8 @@ public:
     void noContent();
     // The first page size items of `all` with "count", "next" and "previous" as the service sends them.
     void page(const std::vector<Json> &all, int defaultPageSize = 20);
+    // Only the items of the asked page are made.
+    void page(size_t total, const std::function<Json(size_t)> &item, int defaultPageSize = 20);
 };
 
 class StandinServer {
