@@ -17,7 +17,7 @@ namespace velmora {
 
 namespace {
 
-PlacedLines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
+void prepare(QTextLayout &layout, const DisplayTextLayout &look, Qt::LayoutDirection direction)
 {
     QTextOption option;
     option.setWrapMode(look.maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -25,6 +25,11 @@ PlacedLines layOut(QTextLayout &layout, const DisplayTextLayout &look, double wi
     option.setAlignment(QStyle::visualAlignment(direction, look.alignment) & Qt::AlignHorizontal_Mask);
     layout.setTextOption(option);
     layout.setFont(look.font);
+}
+
+PlacedLines layOut(QTextLayout &layout, const DisplayTextLayout &look, double width, Qt::LayoutDirection direction)
+{
+    prepare(layout, look, direction);
     return placeLines(layout, width, look.lineHeight, look.maxLines);
 }
 
@@ -71,15 +76,24 @@ LaidText::LaidText(const DisplayTextLayout &look, const QString &text, double wi
     if (text.isEmpty())
         return;
     m_layout = std::make_unique<QTextLayout>(text);
-    // Keeps the shaping of the lines for painting, which would otherwise shape the text again.
+    // Keeps the shaping for painting and for breaking the lines at other widths.
     m_layout->setCacheEnabled(true);
-    const PlacedLines lines = layOut(*m_layout, look, width, direction);
+    prepare(*m_layout, look, direction);
+    relayAt(width);
+}
+
+void LaidText::relayAt(double width)
+{
+    m_width = width;
+    if (!m_layout)
+        return;
+    const PlacedLines lines = placeLines(*m_layout, width, m_look.lineHeight, m_look.maxLines);
     m_count = lines.count;
-    m_cut = lines.more || (look.maxLines == 1 && m_layout->lineCount() > 0
-                           && m_layout->lineAt(0).naturalTextWidth() > width + 0.5);
-    m_height = std::max(look.lineHeight, lines.height);
+    m_height = std::max(m_look.lineHeight, lines.height);
     m_lastTop = lines.lastTop;
     m_lastHeight = lines.lastHeight;
+    m_cut = lines.more || (m_look.maxLines == 1 && m_layout->lineCount() > 0
+                           && m_layout->lineAt(0).naturalTextWidth() > width + 0.5);
 }
 
 bool LaidText::paintsAsAt(double width) const
@@ -168,8 +182,10 @@ void DisplayText::forgetSizes()
 
 const LaidText &DisplayText::laidAt(int width) const
 {
-    if (!m_laid || m_laid->direction() != layoutDirection() || !m_laid->paintsAsAt(width))
+    if (!m_laid || m_laid->direction() != layoutDirection())
         m_laid.emplace(m_layout, m_text, width, layoutDirection());
+    else if (!m_laid->paintsAsAt(width))
+        m_laid->relayAt(width);
     return *m_laid;
 }
 
@@ -177,9 +193,8 @@ double DisplayText::naturalWidth() const
 {
     if (m_naturalWidth)
         return *m_naturalWidth;
-    if (m_layout.maxLines == 1 && layoutDirection() == Qt::LeftToRight && !m_text.isEmpty()
-        && !m_text.contains(QLatin1Char('\n'))) {
-        // One shaping serves the width, the height and the painting of a whole line.
+    if (layoutDirection() == Qt::LeftToRight && !m_text.isEmpty() && !m_text.contains(QLatin1Char('\n'))) {
+        // One shaping serves the width, the height and the painting, on one line or broken later.
         constexpr int unbounded = 1 << 20;
         m_naturalWidth = laidAt(unbounded).naturalWidth();
     } else {

@@ -50,6 +50,8 @@ public:
     double naturalWidth() const;
     // Whether it paints at width as a text laid out at width would.
     bool paintsAsAt(double width) const;
+    // Breaks the lines again at another width; the shaping is kept.
+    void relayAt(double width);
     void paint(QPainter &painter, QPointF topLeft, const QColor &color) const;
 
 private:

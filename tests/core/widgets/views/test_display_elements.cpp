@@ -188,6 +188,37 @@ private slots:
         QCOMPARE(after, render(fresh));
     }
 
+    // A text whose lines were broken at other widths first (its shaping is kept) measures and
+    // paints at its last width as a text laid out only there: no line count, height or cut is left over.
+    void linesBrokenAgainMatchAFreshText_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("wraps, narrower") << 0 << QList<int>{400, 120};
+        QTest::newRow("wraps, wider") << 0 << QList<int>{90, 400};
+        QTest::newRow("two lines, cut then whole") << 2 << QList<int>{80, 500};
+        QTest::newRow("two lines, whole then cut") << 2 << QList<int>{500, 300, 80};
+    }
+    void linesBrokenAgainMatchAFreshText()
+    {
+        QFETCH(int, maxLines);
+        QFETCH(QList<int>, widths);
+        const QString text = QStringLiteral("Review the copy of the lab results page and the reminder e-mails");
+        auto *again = new DisplayText(text, AppTextStyles::body, &AppColors::text);
+        again->setMaxLines(maxLines);
+        (void)again->sizeHint();
+        for (const int width : widths)
+            (void)again->heightForWidth(width);
+        const int last = widths.last();
+        m_root->place(again, last, again->heightForWidth(last));
+        auto *fresh = new DisplayText(text, AppTextStyles::body, &AppColors::text);
+        fresh->setMaxLines(maxLines);
+        m_root->place(fresh, last, fresh->heightForWidth(last));
+        QCOMPARE(again->heightForWidth(last), fresh->heightForWidth(last));
+        QCOMPARE(again->sizeHint(), fresh->sizeHint());
+        QCOMPARE(render(again), render(fresh));
+    }
+
     // A one-line text measured at its natural width paints at its own width as the text laid
     // out at that width does: fitting, cut with an ellipsis, centred or right to left.
     void oneLinePaintsAsLaidOutAtItsWidth_data()
