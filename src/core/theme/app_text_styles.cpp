@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QLocale>
@@ -115,7 +116,7 @@ void FaceWarmUp::timerEvent(QTimerEvent *event)
     if (event->timerId() != m_timer)
         return QObject::timerEvent(event);
     // First every face's engine, then the common glyphs of each, drawn once into the face's cache.
-    if (m_next >= 2 * m_styles.size()) {
+    if (m_next > 2 * m_styles.size()) {
         killTimer(m_timer);
         return;
     }
@@ -123,8 +124,13 @@ void FaceWarmUp::timerEvent(QTimerEvent *event)
     if (loading.valid() && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     const size_t at = m_next++;
-    const QFont font = m_styles[at % m_styles.size()].font();
-    if (at < m_styles.size()) {
+    if (at == 0) {
+        // A text field lays out once in the application's font before it takes its own.
+        (void)QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("a"));
+        return;
+    }
+    const QFont font = m_styles[(at - 1) % m_styles.size()].font();
+    if (at <= m_styles.size()) {
         // Shaping a letter loads the engine a layout of this face uses.
         (void)QFontMetricsF(font).horizontalAdvance(QStringLiteral("a"));
         return;
