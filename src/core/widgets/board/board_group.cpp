@@ -167,7 +167,9 @@ BoardGroup::BoardGroup(const QString &title, const QColor &color, int count, boo
 
     // The body clips the block and grows or shrinks from the top.
     m_body = new QWidget(this);
-    auto *content = new QWidget;
+    // Made in the window the rows already are in: moving them to a parentless widget would walk
+    // the window's whole focus chain for each of them.
+    auto *content = new QWidget(m_body);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
