@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -194,7 +195,27 @@ TaskOverview::TaskOverview(QList<TaskItem> tasks, Options options, QWidget *pare
         m_info->hide();
         m_info->setParent(this);
     }
-    ensureBuilt();
+    if (!m_options.afterFirstFrame)
+        ensureBuilt();
+}
+
+void TaskOverview::showEvent(QShowEvent *event)
+{
+    if (m_options.afterFirstFrame && !isBuilt()) {
+        QWidget::showEvent(event);
+        return;
+    }
+    _CatalogueView::showEvent(event);
+}
+
+void TaskOverview::paintEvent(QPaintEvent *event)
+{
+    _CatalogueView::paintEvent(event);
+    // After this frame, not in it.
+    if (!isBuilt() && !m_buildQueued) {
+        m_buildQueued = true;
+        QTimer::singleShot(0, this, [this] { ensureBuilt(); });
+    }
 }
 
 void TaskOverview::changeEvent(QEvent *event)

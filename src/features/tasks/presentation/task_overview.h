@@ -52,6 +52,9 @@ struct TaskOverviewOptions {
     std::optional<QString> tip;
     // The port card, shown as it is before the tip; the overview takes it over.
     QWidget *info = nullptr;
+    // Built once a frame has shown it (empty): the first frame of a page need not wait for the
+    // overview beside its list.
+    bool afterFirstFrame = false;
 };
 
 // A row of a person's line: the avatar (or the outlined unassigned mark), the name with the open
@@ -78,6 +81,8 @@ public:
 protected:
     void build(const AppLocalizations &l10n, QVBoxLayout *layout) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<TaskItem> m_tasks;
@@ -85,6 +90,7 @@ private:
     QPointer<QWidget> m_info;
     SidePane *m_pane = nullptr;
     bool m_restyling = false;
+    bool m_buildQueued = false;
 };
 
 } // namespace velmora

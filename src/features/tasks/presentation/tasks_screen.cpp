@@ -99,6 +99,7 @@ _TasksContent::_TasksContent(TasksApi api, LoadedTasks loaded, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_host);
     _rebuild();
+    m_firstBuild = false;
 }
 
 _TasksContent::~_TasksContent() = default;
@@ -608,6 +609,8 @@ QWidget *_TasksContent::_overview(bool inPane)
     };
     if (inPane) {
         options.tip = L10nContext::l10n(this).taskSelectHint();
+        // The first frame shows the tasks; the overview beside them follows in the next.
+        options.afterFirstFrame = m_firstBuild;
         return new TaskOverview(_tasks(), options, m_host);
     }
     return new PaneCard(new TaskOverview(_tasks(), options, m_listBody), m_listBody);

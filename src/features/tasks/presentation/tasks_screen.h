@@ -169,6 +169,7 @@ private:
     bool m_table = false;
     bool m_lastWide = false;
     bool m_lastSplit = false;
+    bool m_firstBuild = true;
     bool m_relayoutQueued = false;
     // Where a redrawn list goes back to once it is tall enough again; a scroll of the user's drops it.
     std::optional<int> m_restoreScroll;

@@ -19,6 +19,7 @@
 #include "core/widgets/views/empty_state.h"
 #include "core/widgets/side_pane/side_pane_host.h"
 #include "features/tasks/presentation/task_detail.h"
+#include "features/tasks/presentation/task_overview.h"
 #include "features/tasks/presentation/task_editor.h"
 #include "features/tasks/presentation/task_quick_add.h"
 #include "features/tasks/presentation/running_timers.h"
@@ -642,6 +643,25 @@ private slots:
         for (const DisplayText *text : content->groups().first()->findChildren<DisplayText *>())
             texts << text->text();
         QVERIFY2(texts.contains(QStringLiteral("Completed")), qPrintable(texts.join(u'|')));
+    }
+
+    // The first list's docked overview is made once a frame has shown the tasks; a later list
+    // (another tab) brings its overview at once, so the pane never shows empty after a switch.
+    void dockedOverviewFollowsTheFirstFrame()
+    {
+        _TasksContent *content = open(QStringLiteral("dilnoza"), 1200);
+        QVERIFY(content);
+        QTRY_VERIFY(content->_split());
+        auto *first = qobject_cast<TaskOverview *>(content->host()->emptyPane());
+        QVERIFY(first);
+        QTRY_VERIFY(first->isBuilt());
+        QVERIFY(first->sectionCaptions().contains(QStringLiteral("BY STATUS")));
+
+        content->setTab(MyTab::doing);
+        auto *next = qobject_cast<TaskOverview *>(content->host()->emptyPane());
+        QVERIFY(next);
+        QVERIFY(next->isBuilt());
+        QVERIFY(next->sectionCaptions().contains(QStringLiteral("BY STATUS")));
     }
 
     // Split layout: a second click closes the pane; stepping skips collapsed groups and stops at the ends.
