@@ -27,18 +27,23 @@ public:
     double radius() const { return m_size * (m_square ? 0.3 : 0.5); }
     // The photo view when there is a photo address, else null.
     NetPhoto *netPhoto() const { return m_photoView; }
-    // The letters view: alone, or the photo's placeholder.
+    // The photo's placeholder with the letters; null without a photo, when the avatar draws them.
     QWidget *letters() const { return m_letters; }
 
     QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_name;
     std::optional<QString> m_photo;
     double m_size;
     bool m_square;
-    QWidget *m_letters;
+    QWidget *m_letters = nullptr;
     NetPhoto *m_photoView = nullptr;
+    QString m_initials;
+    int m_slot = 0;
 };
 
 } // namespace velmora
