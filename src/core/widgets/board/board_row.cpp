@@ -15,14 +15,15 @@ namespace {
 // A cell behind a divider line at its start edge.
 class CellFrame : public QWidget {
 public:
-    CellFrame(QWidget *content, std::optional<double> width, QWidget *parent) : QWidget(parent)
+    CellFrame(const BoardCell &cell, QWidget *parent) : QWidget(parent)
     {
         auto *layout = new QHBoxLayout(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         layout->setContentsMargins(rtl ? 0 : 1, 0, rtl ? 1 : 0, 0);
         layout->setSpacing(0);
-        if (content)
-            layout->addWidget(content);
+        const std::optional<double> width = cell.width;
+        if (cell.view)
+            layout->addWidget(cell.view, 0, cell.alignment);
         if (width)
             setFixedWidth(qRound(*width));
         else
@@ -64,8 +65,8 @@ BoardRow::BoardRow(const QColor &strip, QWidget *firstCell, std::vector<BoardCel
     if (firstCell)
         firstLayout->addWidget(firstCell, 1, Qt::AlignVCenter);
     row->addWidget(first, 1);
-    for (const auto &[width, view] : cells) {
-        auto *frame = new CellFrame(view, width, this);
+    for (const BoardCell &cell : cells) {
+        auto *frame = new CellFrame(cell, this);
         m_frames.push_back(frame);
         row->addWidget(frame);
     }

@@ -12,8 +12,13 @@
 
 namespace velmora {
 
-// One cell of a board row: a width (none: the cell's own width) and its view.
-using BoardCell = std::pair<std::optional<double>, QWidget *>;
+// One cell of a board row: a width (none: the cell's own width), its view, and where in the cell a
+// view of its own size sits (none: the view fills the cell).
+struct BoardCell {
+    std::optional<double> width;
+    QWidget *view = nullptr;
+    Qt::Alignment alignment = {};
+};
 
 // One board row: a colour strip, the first cell taking the free width, then cells of fixed
 // widths, each after a divider line; as tall as its tallest part and at least the minimum height.

@@ -304,17 +304,6 @@ QWidget *TaskRow::firstCell()
     return cell;
 }
 
-QWidget *TaskRow::centred(QWidget *view)
-{
-    auto *box = new QWidget;
-    auto *row = bareRow(box);
-    if (view) {
-        row->addWidget(view, 0, Qt::AlignCenter);
-        view->show();
-    }
-    return box;
-}
-
 StatusCell *TaskRow::statusCellFor(bool iconOnly)
 {
     const AppLocalizations &l10n = L10nContext::l10n(this);
@@ -352,20 +341,23 @@ void TaskRow::rebuild()
         priority.soft = true;
         cells.push_back({priorityWidth, new StatusCell(TaskLabels::priorityLabel(l10n, m_task.priority),
                                                        priorityCellColor(m_task.priority), priority)});
-        cells.push_back({assigneesWidth, centred(new AssigneeStack(m_task.assignees, 28, 3))});
+        cells.push_back({assigneesWidth, new AssigneeStack(m_task.assignees, 28, 3), Qt::AlignCenter});
         if (m_options.showAction)
-            cells.push_back({actionWidth, centred(m_trailing)});
+            cells.push_back({actionWidth, m_trailing, Qt::AlignCenter});
     } else {
         if (m_options.showStatus) {
             m_status = statusCellFor(true);
             cells.push_back({narrowCellWidth, m_status});
         }
         if (m_trailing)
-            cells.push_back({narrowCellWidth, centred(m_trailing)});
+            cells.push_back({narrowCellWidth, m_trailing, Qt::AlignCenter});
     }
     m_row = new BoardRow(groupColor(m_task.group), first, std::move(cells), m_options.onTap,
                          m_task.key + QLatin1Char(' ') + m_task.title, m_wide ? wideHeight : narrowHeight,
                          bool(m_task.timerStartedAt), m_options.selected, this);
+    // Hidden while it waited in the row; shown again once a cell holds it.
+    if (m_trailing && m_trailing->parentWidget() != this)
+        m_trailing->show();
     layout()->addWidget(m_row);
     updateGeometry();
     m_row->show();

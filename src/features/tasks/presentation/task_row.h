@@ -91,7 +91,6 @@ private:
     void rebuild();
     QWidget *keyLine();
     QWidget *firstCell();
-    QWidget *centred(QWidget *view);
     StatusCell *statusCellFor(bool iconOnly);
 
     TaskItem m_task;
