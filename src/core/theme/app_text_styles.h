@@ -55,7 +55,8 @@ void prepareAppFonts();
 // be done before the application object goes.
 void finishAppFonts();
 
-// Loads the fonts of styles before their first use and then draws their common glyphs once, one
+// Loads the application's own font (every text field lays out in it once) and the fonts of styles
+// before their first use, and then draws the styles' common glyphs once, one
 // step per turn of the event loop, while the UI thread would only wait (a face costs about a
 // millisecond: the font configuration is searched; its glyphs about as much again).
 // Gone or stopped, it loads nothing more; what it did not reach loads at first use, as before.

@@ -21,11 +21,10 @@ public:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         layout->setContentsMargins(rtl ? 0 : 1, 0, rtl ? 1 : 0, 0);
         layout->setSpacing(0);
-        const std::optional<double> width = cell.width;
         if (cell.view)
             layout->addWidget(cell.view, 0, cell.alignment);
-        if (width)
-            setFixedWidth(qRound(*width));
+        if (cell.width)
+            setFixedWidth(qRound(*cell.width));
         else
             setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
