@@ -19,7 +19,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
+
+#include <csignal>
 
 using namespace velmora;
 using standin::StandinServer;
@@ -82,6 +85,12 @@ class TestAuthKeyring : public QObject {
         if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
             return std::nullopt;
         return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+
+    static QCoro::Task<void> noted(QCoro::Task<void> call, QList<QThread *> &answeredIn)
+    {
+        co_await std::move(call);
+        answeredIn.append(QThread::currentThread());
     }
 
     // Plain calls: an introspected QDBusInterface leaves its meta-object in the bus's cache.
@@ -180,6 +189,9 @@ private slots:
         m_platform.reset();
         m_client.reset();
         m_server.reset();
+        // The Secret Service client ends a process whose session bus goes away (GDBus raises
+        // SIGTERM in the credential store's thread); here the bus goes first on purpose.
+        std::signal(SIGTERM, SIG_IGN);
         for (QProcess *process : {&m_keyring, &m_bus}) {
             if (process->state() == QProcess::NotRunning)
                 continue;
@@ -266,6 +278,26 @@ private slots:
         QVERIFY(!prefsOnDisk().contains("velmora.session"));
         test::await(m_auth->logout());
         QCOMPARE(lookup(), std::nullopt);
+    }
+
+    // Calls made one after another without waiting are carried out in that order, and each
+    // answers in the thread that made it.
+    void storeKeepsTheOrderOfItsCalls()
+    {
+        startKeyring();
+        KeychainCredentialStore store;
+        const QString name = QStringLiteral("velmora.order");
+        QList<QThread *> answeredIn;
+        auto first = noted(store.write(name, QStringLiteral("one")), answeredIn);
+        auto second = noted(store.write(name, QStringLiteral("two")), answeredIn);
+        QCOMPARE(test::await(store.read(name)), std::optional(QStringLiteral("two")));
+        QTRY_COMPARE(answeredIn.size(), 2);
+        for (QThread *thread : answeredIn)
+            QCOMPARE(thread, QThread::currentThread());
+
+        auto removing = noted(store.remove(name), answeredIn);
+        QCOMPARE(test::await(store.read(name)), std::nullopt);
+        QCOMPARE(answeredIn.size(), 3);
     }
 
     // A locked keyring takes nothing; the plain copy goes all the same. Runs last: the keyring stays locked.
