@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/paint/control_paint.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QtMath>
@@ -68,6 +69,22 @@ DisplayTextLayout StatusCell::labelLayout() const
     return layout;
 }
 
+const LaidText &StatusCell::laidLabel(double width) const
+{
+    if (!m_laid)
+        m_laid.emplace(labelLayout(), m_label, width, Qt::LeftToRight);
+    else if (m_laid->width() != width)
+        m_laid->relayAt(width);
+    return *m_laid;
+}
+
+double StatusCell::naturalLabelWidth() const
+{
+    if (!m_natural)
+        m_natural = labelLayout().naturalWidth(m_label);
+    return *m_natural;
+}
+
 QColor StatusCell::fillColor() const
 {
     return m_options.soft ? paint::withAlpha(m_color, 0.18) : m_color;
@@ -83,14 +100,12 @@ QColor StatusCell::foreground() const
 
 QSizeF StatusCell::contentSize(double labelWidth) const
 {
-    const DisplayTextLayout text = labelLayout();
     const QSizeF lead = leadSize();
     if (isIconOnly())
         return lead;
-    const double natural = text.naturalWidth(m_label);
-    const double w = std::min(natural, std::max(0.0, labelWidth));
+    const double w = std::min(naturalLabelWidth(), std::max(0.0, labelWidth));
     double width = w + (m_leading ? lead.width() + gap() : 0) + (hasChevron() ? 4 + chevronSize : 0);
-    double height = std::max(lead.height(), text.height(m_label, std::max(1.0, w)));
+    double height = std::max(lead.height(), laidLabel(std::max(1.0, w)).height());
     return QSizeF(width, height);
 }
 
@@ -127,7 +142,7 @@ StatusCell::Parts StatusCell::parts() const
     }
     if (!isIconOnly()) {
         const double labelWidth = content.width() - extras;
-        const double labelHeight = labelLayout().height(m_label, std::max(1.0, labelWidth));
+        const double labelHeight = laidLabel(std::max(1.0, labelWidth)).height();
         parts.label = QRectF(x, cy - labelHeight / 2, labelWidth, labelHeight);
         x += labelWidth;
         if (hasChevron())
@@ -160,20 +175,30 @@ int StatusCell::labelLines() const
 
 QSize StatusCell::sizeHint() const
 {
-    const DisplayTextLayout text = labelLayout();
     const QSizeF lead = leadSize();
-    double w = isIconOnly() ? lead.width() : text.naturalWidth(m_label) + (m_leading ? lead.width() + gap() : 0);
+    double w = isIconOnly() ? lead.width() : naturalLabelWidth() + (m_leading ? lead.width() + gap() : 0);
     if (hasChevron())
         w += 4 + chevronSize;
     if (m_options.soft)
         return QSize(qCeil(std::max(softMinWidth, w + (isIconOnly() ? 0 : 20)) + 2 * margin), qCeil(softHeight));
-    const double h = std::max(lead.height(), text.lineHeight) + 12;
+    const double h = std::max(lead.height(), labelLayout().lineHeight) + 12;
     return QSize(qCeil(w + 16 + (isCompact() ? 2 * margin : 0)), qCeil(h));
 }
 
 QSize StatusCell::minimumSizeHint() const
 {
     return QSize(qCeil(m_options.soft ? softMinWidth + 2 * margin : 16), m_options.soft ? qCeil(softHeight) : 24);
+}
+
+void StatusCell::changeEvent(QEvent *event)
+{
+    // The label's faces follow the language.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        m_laid.reset();
+        m_natural.reset();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 void StatusCell::resizeEvent(QResizeEvent *event)
@@ -196,7 +221,7 @@ void StatusCell::paintEvent(QPaintEvent *)
     else
         painter.fillRect(p.box, fillColor());
     if (!p.label.isEmpty())
-        labelLayout().paint(painter, p.label, m_label, foreground(), Qt::LeftToRight);
+        laidLabel(p.label.width()).paint(painter, p.label.topLeft(), foreground());
     if (!p.chevron.isEmpty())
         AppIcon::paint(painter, p.chevron, AppIcons::chevronDown, 2, foreground(), layoutDirection());
 }

@@ -50,6 +50,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -62,6 +63,10 @@ private:
     };
     Parts parts() const;
     DisplayTextLayout labelLayout() const;
+    // The label shaped once, broken into lines at width: rows ask a cell for its size and
+    // its parts many times over.
+    const LaidText &laidLabel(double width) const;
+    double naturalLabelWidth() const;
     QSizeF contentSize(double labelWidth) const;
     double gap() const;
     QSizeF leadSize() const;
@@ -71,6 +76,8 @@ private:
     Options m_options;
     QPointer<QWidget> m_leading;
     Pressable *m_pressable = nullptr;
+    mutable std::optional<LaidText> m_laid;
+    mutable std::optional<double> m_natural;
 };
 
 } // namespace velmora
