@@ -8,6 +8,7 @@
 #include "core/network/tls_warm_up.h"
 #include "core/storage/keychain_credential_store.h"
 #include "core/theme/app_text_styles.h"
+#include "core/widgets/views/brand_logo.h"
 #include "velmora/engine/engine.h"
 #include "velmora/engine/plugins.h"
 
@@ -32,6 +33,7 @@ public:
         // A start that ended early leaves its workers running; they use the application's globals.
         finishAppFonts();
         finishTlsWarmUp();
+        BrandLogo::finishWindowIcon();
     }
 
     std::unique_ptr<PrefsKeyValueStore> store;
@@ -150,10 +152,11 @@ bool hiddenStart(const QStringList &arguments)
 
 int runApp(engine::Engine &engine)
 {
-    // The faces and the TLS backend are made ready on worker threads while the preferences
-    // and the keyring answer.
+    // The faces, the TLS backend and the window icon are made ready on worker threads while
+    // the preferences and the keyring answer.
     prepareAppFonts();
     warmUpTls();
+    BrandLogo::prepareWindowIcon();
     auto *running = new Running(&engine);
     // While the preferences and the credential store answer, the UI thread has nothing else to do.
     new FaceWarmUp(firstFaces(), running);

@@ -9,10 +9,40 @@
 #include <QSvgRenderer>
 #include <QtMath>
 
+#include <future>
+#include <mutex>
+
 namespace velmora {
 
 namespace {
 const QString productName = QStringLiteral("Velmora");
+
+// Images only: a worker may draw them, pixmaps belong to the UI thread.
+QList<QImage> drawIconImages()
+{
+    initAppAssets();
+    QSvgRenderer logo{QString::fromLatin1(BrandLogo::asset)};
+    logo.setAspectRatioMode(Qt::KeepAspectRatio);
+    QList<QImage> images;
+    for (int edge : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        logo.render(&p, QRectF(0, 0, edge, edge));
+        p.end();
+        images.append(image);
+    }
+    return images;
+}
+
+std::once_flag iconStarted;
+std::shared_future<QList<QImage>> iconImages;
+
+void startIcon(std::launch how)
+{
+    std::call_once(iconStarted, [how] { iconImages = std::async(how, drawIconImages).share(); });
+}
 } // namespace
 
 BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
@@ -25,21 +55,23 @@ BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void BrandLogo::prepareWindowIcon()
+{
+    startIcon(std::launch::async);
+}
+
+void BrandLogo::finishWindowIcon()
+{
+    if (iconImages.valid())
+        iconImages.wait();
+}
+
 QIcon BrandLogo::windowIcon()
 {
-    initAppAssets();
-    QSvgRenderer logo{QString::fromLatin1(asset)};
-    logo.setAspectRatioMode(Qt::KeepAspectRatio);
+    startIcon(std::launch::deferred);
     QIcon icon;
-    for (int edge : {16, 24, 32, 48, 64, 128, 256}) {
-        QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        logo.render(&p, QRectF(0, 0, edge, edge));
-        p.end();
+    for (const QImage &image : iconImages.get())
         icon.addPixmap(QPixmap::fromImage(image));
-    }
     return icon;
 }
 

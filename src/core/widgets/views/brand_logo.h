@@ -19,6 +19,10 @@ public:
 
     // The logo as the program's window icon, at the sizes desktops ask for.
     static QIcon windowIcon();
+    // Draws the icon's images on a worker, for a windowIcon() asked later; finishWindowIcon()
+    // waits for that worker.
+    static void prepareWindowIcon();
+    static void finishWindowIcon();
     ~BrandLogo() override;
 
     double logoSize() const { return m_size; }
