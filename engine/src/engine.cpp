@@ -1,5 +1,7 @@
 #include "velmora/engine/engine.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace velmora::engine {
@@ -17,8 +19,16 @@ void EngineView::setContent(QWidget *content)
         return;
     delete m_content;
     m_content = content;
-    if (content)
-        layout()->addWidget(content);
+    if (!content)
+        return;
+    layout()->addWidget(content);
+    // A layout shows a child of a visible view only on the next turn, after the window's frame
+    // that is already due; shown now, that frame paints it.
+    if (isVisible() && !(content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+        content->setVisible(true);
+        // What the content set on its show (texts, sizes) is laid out before that frame too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 Engine::Engine(QStringList arguments, QObject *parent)
