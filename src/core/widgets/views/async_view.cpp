@@ -4,6 +4,7 @@
 #include "core/widgets/views/loading_spinner.h"
 #include "core/widgets/views/pull_to_refresh.h"
 
+#include <QCoreApplication>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -124,6 +125,8 @@ void AsyncViewBase::_show()
     }
     _place(_build(m_content));
     m_stack->setCurrentWidget(m_pull);
+    // What the content set as it was shown (texts, sizes) is laid out before the frame that shows it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (m_errorState) {
         // Nothing to retry any more.
         QWidget *frame = m_errorState->parentWidget();

@@ -152,6 +152,43 @@ private slots:
         QCOMPARE(settled, QStringList{"first"});
     }
 
+    // Pages read their texts as they are shown; the frame that first shows the content must
+    // paint it laid out with them, not with the sizes it had before.
+    void contentIsLaidOutWhenItIsShown()
+    {
+        struct Page : QWidget {
+            QLabel *label = new QLabel(QStringLiteral("N"));
+            Page()
+            {
+                auto *layout = new QVBoxLayout(this);
+                layout->addWidget(label, 0, Qt::AlignLeft);
+                layout->addStretch(1);
+            }
+            void showEvent(QShowEvent *event) override
+            {
+                QWidget::showEvent(event);
+                label->setText(QStringLiteral("New to the service? Create an account"));
+            }
+        };
+        Page *page = nullptr;
+        auto load = [this] {
+            m_gates.push_back(std::make_shared<Gate>());
+            return answerOf(m_gates.back());
+        };
+        auto build = [&page](QWidget *, const QString &, const AsyncViewBase::Reload &) {
+            page = new Page;
+            return static_cast<QWidget *>(page);
+        };
+        AsyncView<QString> view(load, build, m_root->window());
+        view.resize(600, 400);
+        view.show();
+        int laidOut = -1;
+        connect(&view, &AsyncViewBase::settled, this, [&] { laidOut = page->label->width(); });
+        m_gates[0]->open("first");
+        QTRY_VERIFY(laidOut >= 0);
+        QCOMPARE(laidOut, page->label->sizeHint().width());
+    }
+
     void failedFirstLoadOffersRetry_data()
     {
         QTest::addColumn<bool>("serviceError");
