@@ -64,10 +64,17 @@ void elidedLine(QPainter &painter, const QRectF &rect, const QString &text, cons
                 Qt::Alignment horizontal)
 {
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width() + 0.5);
+    const double room = rect.width() + 0.5;
+    // Most labels fit: their kept width says so without shaping them twice more. The toolkit
+    // compares in 1/64 px, as here.
+    QString shown = text;
+    double w = textWidth(font, text);
+    if (qRound(w * 64) > qRound(room * 64)) {
+        shown = metrics.elidedText(text, Qt::ElideRight, room);
+        w = metrics.horizontalAdvance(shown);
+    }
     const double baseline = rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
     double x = rect.left();
-    const double w = metrics.horizontalAdvance(shown);
     if (horizontal & Qt::AlignHCenter)
         x = rect.center().x() - w / 2;
     else if (horizontal & Qt::AlignRight)

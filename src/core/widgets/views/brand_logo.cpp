@@ -3,6 +3,7 @@
 #include "core/theme/app_assets.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/paint/control_paint.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -89,7 +90,7 @@ QSize BrandLogo::sizeHint() const
 {
     double w = m_size;
     if (m_showName)
-        w += 0.35 * m_size + QFontMetricsF(nameFont()).horizontalAdvance(productName);
+        w += 0.35 * m_size + paint::textWidth(nameFont(), productName);
     return QSize(qCeil(w), qCeil(std::max(m_size, m_showName ? QFontMetricsF(nameFont()).height() : 0.0)));
 }
 

@@ -2,6 +2,8 @@
 #include "core/widgets/paint/control_paint.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace velmora;
@@ -52,6 +54,44 @@ private slots:
             QCOMPARE(paint::textWidth(second, text), QFontMetricsF(second).horizontalAdvance(text));
         }
     }
+
+    // A label is elided exactly where the toolkit would: the kept width decides only whether it fits.
+    void anElidedLineCutsWhereTheToolkitWould_data()
+    {
+        QTest::addColumn<double>("room");
+        const QFont font = styled(14, 600, {QStringLiteral("Inter")});
+        const double natural = QFontMetricsF(font).horizontalAdvance(label());
+        // The line may use half a pixel more than its box.
+        QTest::newRow("fits with room") << natural + 10;
+        QTest::newRow("fits exactly") << natural - 0.5;
+        QTest::newRow("a 64th too narrow") << natural - 0.5 - 1.0 / 64;
+        QTest::newRow("much too narrow") << 40.0;
+    }
+    void anElidedLineCutsWhereTheToolkitWould()
+    {
+        QFETCH(double, room);
+        const QFont font = styled(14, 600, {QStringLiteral("Inter")});
+        const QRectF box(2, 0, room, 24);
+        QImage painted(240, 24, QImage::Format_ARGB32_Premultiplied), expected = painted;
+        painted.fill(Qt::white);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&painted);
+            paint::elidedLine(p, box, label(), font, Qt::black, Qt::AlignLeft);
+        }
+        {
+            const QFontMetricsF metrics(font);
+            QPainter p(&expected);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(box.left(), box.center().y() + (metrics.ascent() - metrics.descent()) / 2),
+                       metrics.elidedText(label(), Qt::ElideRight, room + 0.5));
+        }
+        QCOMPARE(painted, expected);
+    }
+
+private:
+    static QString label() { return QStringLiteral("Retry partner feed downloads"); }
 };
 
 QTEST_MAIN(TestTextWidth)
