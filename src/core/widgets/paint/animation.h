@@ -33,9 +33,12 @@ public:
     void setOnStep(std::function<void()> onStep) { m_onStep = std::move(onStep); }
 
 private:
+    QVariantAnimation &animation();
     void step();
 
     QPointer<QWidget> m_owner;
+    std::chrono::milliseconds m_duration;
+    QEasingCurve::Type m_easing;
     QPointer<QVariantAnimation> m_animation;
     double m_from;
     double m_to;
