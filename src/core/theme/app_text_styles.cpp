@@ -15,33 +15,57 @@
 
 #include <future>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace velmora {
 
 namespace {
 
+// A packaged face as the application loads it: with its figures made tabular where it can.
+struct Face {
+    QString path;
+    std::optional<QByteArray> data;
+    bool tabular = false;
+};
+
+std::vector<Face> readFaces()
+{
+    initAppAssets();
+    std::vector<Face> faces;
+    for (const char *name : {"Regular", "Medium", "SemiBold", "Bold"}) {
+        Face face{QStringLiteral(":/assets/fonts/Inter-%1.otf").arg(QLatin1String(name)), std::nullopt, false};
+        QFile file(face.path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray data = file.readAll();
+            auto tabular = withTabularFigures(data);
+            face.tabular = tabular.has_value();
+            face.data = tabular ? std::move(*tabular) : std::move(data);
+        }
+        faces.push_back(std::move(face));
+    }
+    return faces;
+}
+
 bool loadFaces()
 {
+    // The faces are read and rewritten while the system's fonts are read.
+    auto reading = std::async(std::launch::async, readFaces);
     // The system may carry Inter too, with proportional digits. Fonts added after the
     // system's are populated take precedence, so make Qt read the system's first.
     QFontDatabase::families();
-    initAppAssets();
 
     bool ok = true;
-    for (const char *face : {"Regular", "Medium", "SemiBold", "Bold"}) {
-        const QString path = QStringLiteral(":/assets/fonts/Inter-%1.otf").arg(QLatin1String(face));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            logFailure("AppTextStyles", QStringLiteral("cannot open %1").arg(path));
+    for (const Face &face : reading.get()) {
+        if (!face.data) {
+            logFailure("AppTextStyles", QStringLiteral("cannot open %1").arg(face.path));
             ok = false;
             continue;
         }
-        const QByteArray data = file.readAll();
-        auto tabular = withTabularFigures(data);
-        if (!tabular)
-            logFailure("AppTextStyles", QStringLiteral("%1 has no tabular figures").arg(path));
-        if (QFontDatabase::addApplicationFontFromData(tabular ? *tabular : data) < 0) {
-            logFailure("AppTextStyles", QStringLiteral("cannot load %1").arg(path));
+        if (!face.tabular)
+            logFailure("AppTextStyles", QStringLiteral("%1 has no tabular figures").arg(face.path));
+        if (QFontDatabase::addApplicationFontFromData(*face.data) < 0) {
+            logFailure("AppTextStyles", QStringLiteral("cannot load %1").arg(face.path));
             ok = false;
         }
     }
