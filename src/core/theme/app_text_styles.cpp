@@ -1,6 +1,7 @@
 #include "core/theme/app_text_styles.h"
 
 #include "core/debug_log.h"
+#include "core/start_once.h"
 #include "core/theme/app_assets.h"
 #include "core/theme/tabular_figures.h"
 
@@ -14,7 +15,6 @@
 #include <QTimerEvent>
 
 #include <future>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,31 +81,23 @@ bool loadFaces()
     return ok;
 }
 
-std::once_flag loadingStarted;
-std::shared_future<bool> loading;
-
-void startLoading(std::launch how)
-{
-    std::call_once(loadingStarted, [how] { loading = std::async(how, loadFaces).share(); });
-}
+StartOnce<bool> faces{loadFaces};
 
 } // namespace
 
 void prepareAppFonts()
 {
-    startLoading(std::launch::async);
+    faces.prepare();
 }
 
 void finishAppFonts()
 {
-    if (loading.valid())
-        loading.wait();
+    faces.wait();
 }
 
 bool loadAppFonts()
 {
-    startLoading(std::launch::deferred);
-    return loading.get();
+    return faces.get();
 }
 
 QStringList AppTextStyles::families(const QString &languageCode)
@@ -145,7 +137,7 @@ void FaceWarmUp::timerEvent(QTimerEvent *event)
         return;
     }
     // Never waits for the worker still loading the faces: the thread would stop answering meanwhile.
-    if (loading.valid() && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (faces.pending())
         return;
     const size_t at = m_next++;
     if (at == 0) {

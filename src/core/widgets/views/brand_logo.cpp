@@ -1,5 +1,6 @@
 #include "core/widgets/views/brand_logo.h"
 
+#include "core/start_once.h"
 #include "core/theme/app_assets.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
@@ -9,9 +10,6 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QtMath>
-
-#include <future>
-#include <mutex>
 
 namespace velmora {
 
@@ -37,13 +35,8 @@ QList<QImage> drawIconImages()
     return images;
 }
 
-std::once_flag iconStarted;
-std::shared_future<QList<QImage>> iconImages;
+StartOnce<QList<QImage>> iconImages{drawIconImages};
 
-void startIcon(std::launch how)
-{
-    std::call_once(iconStarted, [how] { iconImages = std::async(how, drawIconImages).share(); });
-}
 } // namespace
 
 BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
@@ -58,18 +51,16 @@ BrandLogo::BrandLogo(double size, bool showName, QWidget *parent)
 
 void BrandLogo::prepareWindowIcon()
 {
-    startIcon(std::launch::async);
+    iconImages.prepare();
 }
 
 void BrandLogo::finishWindowIcon()
 {
-    if (iconImages.valid())
-        iconImages.wait();
+    iconImages.wait();
 }
 
 QIcon BrandLogo::windowIcon()
 {
-    startIcon(std::launch::deferred);
     QIcon icon;
     for (const QImage &image : iconImages.get())
         icon.addPixmap(QPixmap::fromImage(image));
